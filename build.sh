@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# One driver for every build of the project (see README.md).
+#
+#   ./build.sh dist    install what is missing, build the plug-in DLLs into dist/
+#   ./build.sh test    install what is missing, build everything, run every test suite
+#   ./build.sh bench   build and run the benchmarks (native, x86_64)
+#
+# Packages come from Debian (apt-get, as root or through sudo).
+set -euo pipefail
+cd "$(dirname "$0")"
+
+DIST_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686)
+TEST_PACKAGES=("${DIST_PACKAGES[@]}" g++ g++-multilib qemu-user googletest libbenchmark-dev
+  zlib1g-dev libisal-dev libyuv-dev clang libclang-rt-14-dev)
+
+install_missing() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "== installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+build() {  # build <preset>
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1"
+}
+
+fuzz_seconds="${FUZZ_SECONDS:-30}"
+
+case "${1:-}" in
+  dist)
+    install_missing "${DIST_PACKAGES[@]}"
+    build win32
+    ls -l dist/
+    ;;
+  test)
+    install_missing "${TEST_PACKAGES[@]}"
+    build win32
+    build host32
+    build native
+    build fuzz
+    status=0
+    echo "== native tests (x86_64)"
+    ctest --preset native || status=1
+    echo "== fuzz targets (${fuzz_seconds}s each)"
+    FUZZ_SECONDS="$fuzz_seconds" ctest --preset fuzz || status=1
+    echo "== host32 tests (the shipped DLLs in the stand-in host, under qemu-i386)"
+    ctest --preset host32 || status=1
+    exit $status
+    ;;
+  bench)
+    install_missing "${TEST_PACKAGES[@]}"
+    build native
+    for b in build/native/bench/*_bench; do
+      [ -x "$b" ] && "$b" --benchmark_counters_tabular=true "${@:2}"
+    done
+    ;;
+  *)
+    sed -n '2,9p' "$0"
+    exit 2
+    ;;
+esac

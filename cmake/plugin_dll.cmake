@@ -1,0 +1,26 @@
+# add_plugin_dll(<name> SOURCES <files...> [LIBS <kernel libraries...>])
+#
+# Builds dist/<name>.dll: the frame plus the deliverable's sources, linked without the
+# C runtime start-up or libstdc++; the only export is REALPluginMain, imports come from
+# msvcrt, kernel32 and user32 alone, and libgcc's helpers are linked in statically.
+function(add_plugin_dll name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} SHARED ${P_SOURCES} $<TARGET_OBJECTS:plug_frame>)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  target_link_options(${name} PRIVATE -nostdlib -Wl,-e,_DllEntry@12
+    -Wl,--no-insert-timestamp -Wl,--exclude-all-symbols -Wl,--dynamicbase -s)
+  target_link_libraries(${name} PRIVATE msvcrt kernel32 user32 gcc)
+  set_target_properties(${name} PROPERTIES
+    PREFIX "" SUFFIX ".dll" OUTPUT_NAME ${name}
+    RUNTIME_OUTPUT_DIRECTORY ${PLUG_DIST_DIR}
+    ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+endfunction()
+
+# add_test_dll(<name> SOURCES ...): a DLL built like a plug-in but used only by tests
+# (it stays in the build tree, never in dist/).
+function(add_test_dll name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_plugin_dll(${name} SOURCES ${P_SOURCES} LIBS ${P_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PLUG_TEST_DLL_DIR})
+endfunction()

@@ -1,0 +1,79 @@
+#include "host/guard_alloc.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+
+namespace host {
+namespace {
+
+struct Region {
+  uint8_t* base;
+  size_t length;  // accessible bytes, the guard page excluded
+};
+
+// Live regions by base address, and freed ones awaiting unmapping.
+std::map<uintptr_t, Region>& LiveRegions() {
+  static std::map<uintptr_t, Region> regions;
+  return regions;
+}
+std::deque<Region>& Quarantine() {
+  static std::deque<Region> freed;
+  return freed;
+}
+constexpr size_t kQuarantineRegions = 4096;
+
+size_t PageSize() {
+  static size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return page;
+}
+
+const Region* FindRegion(const void* p) {
+  auto& regions = LiveRegions();
+  auto it = regions.upper_bound(reinterpret_cast<uintptr_t>(p));
+  if (it == regions.begin()) return nullptr;
+  --it;
+  const Region& r = it->second;
+  auto a = reinterpret_cast<const uint8_t*>(p);
+  return (a >= r.base && a < r.base + r.length + PageSize()) ? &r : nullptr;
+}
+
+}  // namespace
+
+uint8_t* GuardedAlloc(size_t size, uint8_t** header, size_t headerSize) {
+  const size_t page = PageSize();
+  const size_t usable = (headerSize + size + page - 1) / page * page;
+  void* m = mmap(nullptr, usable + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m == MAP_FAILED) {
+    std::perror("stand-in host: mmap");
+    std::abort();
+  }
+  auto* base = static_cast<uint8_t*>(m);
+  mprotect(base + usable, page, PROT_NONE);
+  LiveRegions()[reinterpret_cast<uintptr_t>(base)] = Region{base, usable};
+  if (header) *header = base;
+  return base + usable - size;
+}
+
+void GuardedFree(void* p) {
+  const Region* found = FindRegion(p);
+  if (found == nullptr) return;
+  Region r = *found;
+  LiveRegions().erase(reinterpret_cast<uintptr_t>(r.base));
+  mprotect(r.base, r.length, PROT_NONE);
+  auto& quarantine = Quarantine();
+  quarantine.push_back(r);
+  if (quarantine.size() > kQuarantineRegions) {
+    Region old = quarantine.front();
+    quarantine.pop_front();
+    munmap(old.base, old.length + PageSize());
+  }
+}
+
+bool GuardedIsLive(const void* p) { return FindRegion(p) != nullptr; }
+
+}  // namespace host
