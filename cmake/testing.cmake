@@ -7,8 +7,9 @@ function(add_host32_test name)
   add_test(NAME ${name} COMMAND ${name})
 endfunction()
 
-# add_native_test(<name> SOURCES <sources...> LIBS <libs...>)
-function(add_native_test name)
+# add_unit_test(<name> SOURCES <sources...> LIBS <libs...>): a gtest program of kernels,
+# built for x86_64 in native and for i386 in host32 (run there under qemu-i386).
+function(add_unit_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})

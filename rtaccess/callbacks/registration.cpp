@@ -1,0 +1,3 @@
+#include "rtaccess/registration.h"
+
+void RegisterCallbackClass() {}
