@@ -57,7 +57,7 @@ case "${1:-}" in
   bench)
     install_missing "${TEST_PACKAGES[@]}"
     build native
-    for b in build/native/bench/*_bench; do
+    for b in build/native/bench/*/*_bench; do
       [ -x "$b" ] && "$b" --benchmark_counters_tabular=true "${@:2}"
     done
     ;;
