@@ -1,0 +1,78 @@
+// The stand-in host's own strictness: the ledger catches misuse of references, guard
+// pages catch stray reads, and calls into a DLL see the machine state Windows gives.
+#include "tests/support/host_test.h"
+
+using host::Value;
+
+namespace {
+
+bool Mentions(const std::vector<std::string>& problems, const std::string& text) {
+  for (const std::string& p : problems) {
+    if (p.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST(LedgerTest, CatchesMisuse) {
+  host::Host h;
+  Value s = h.NewString("abc");
+  host::StringRec* raw = s.str();
+  s = Value();  // the last reference goes: freed
+  h.UnlockString(raw);
+  EXPECT_TRUE(Mentions(h.Audit(), "used after it was freed"));
+
+  h.LockObject(reinterpret_cast<host::ObjectRec*>(0x1234));
+  EXPECT_TRUE(Mentions(h.Audit(), "is not a object of the host"));
+
+  Value leaked = h.NewInstance("Picture");
+  auto* picture = reinterpret_cast<host::ObjectRec*>(leaked.Release());
+  EXPECT_TRUE(Mentions(h.Audit(), "leaked object Picture"));
+  h.UnlockObject(picture);
+
+  Value block = h.NewMemoryBlock(4);
+  block.obj()->refCount += 1;
+  EXPECT_TRUE(Mentions(h.Audit(), "changed behind the host's back"));
+  block.obj()->refCount -= 1;
+  block = Value();
+  EXPECT_TRUE(h.Audit().empty());
+}
+
+TEST(LedgerTest, ValuesBalanceTheirReferences) {
+  host::Host h;
+  {
+    Value a = h.NewString("x");
+    Value b = a;
+    EXPECT_EQ(a.str()->refCount, 2);
+    Value c = std::move(b);
+    EXPECT_EQ(a.str()->refCount, 2);
+  }
+  EXPECT_EQ(h.ledger().LiveCount(host::Ledger::Kind::String), 0u);
+  EXPECT_TRUE(h.Audit().empty());
+}
+
+TEST(LedgerDeathTest, GuardPagesStopReadsPastTheEnd) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  host::Host h;
+  Value s = h.NewString("abc");
+  Value block = h.NewMemoryBlock(8);
+  const volatile uint8_t* text = s.str()->buffer;
+  const volatile uint8_t* data = reinterpret_cast<host::MemoryBlockRec*>(block.obj())->data;
+  EXPECT_EQ(text[4], 0);  // the NUL after the text is the buffer's last byte
+  EXPECT_EQ(data[7], 0);
+  EXPECT_DEATH((void)text[5], "");
+  EXPECT_DEATH((void)data[8], "");
+}
+
+class AbiTest : public HostTest {
+ protected:
+  void SetUp() override { LoadTestDll("abi_probe"); }
+};
+
+TEST_F(AbiTest, CallsSeeWindowsMachineState) {
+  EXPECT_EQ(host.Call("FpuControlWord", {}).AsInt(), 0x27F);
+  EXPECT_DOUBLE_EQ(host.Call("Scale", {Value::Dbl(1.5), Int(3)}).AsDouble(), 4.5);
+  EXPECT_DOUBLE_EQ(host.Call("Scale", {Int(2), Int(-3)}).AsDouble(), -6.0);  // Integer widened
+  EXPECT_EQ(host.Call("BoolBits", {Value::BoolBits(0x100)}).AsInt(), 0x100);  // the whole slot arrives
+}
+
+}  // namespace
