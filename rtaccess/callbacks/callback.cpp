@@ -1,0 +1,9 @@
+#include "rtaccess/callbacks/callback.h"
+
+void CallbackConstructor(void*) {}
+
+int32_t CallbackGetAddress(void*) { return 0; }
+
+void CallbackSetAddress(void*, int32_t) {}
+
+int32_t CallbackMethod(void*) { return 0; }
