@@ -88,3 +88,15 @@ inline void UnlockHostString(HostString* s) { CallHost(Entry::REALUnlockString, 
 inline HostObject* NewHostInstance(const char* className) {
   return CallHost<HostObject*>(Entry::PluginNewInstance, className);
 }
+// A MemoryBlock as the host reports it: its data address, and its size in bytes (0
+// when the host has no size for it).
+inline uint8_t* MemoryBlockData(HostObject* block) {
+  return CallHost<uint8_t*>(Entry::memoryBlockGetPtr, block);
+}
+inline int32_t MemoryBlockSize(HostObject* block) {
+  return CallHost<int32_t>(Entry::memoryBlockGetSize, block);
+}
+// A new MemoryBlock of the host's over `address`; its one reference passes to the caller.
+inline HostObject* MemoryBlockAtAddress(void* address) {
+  return CallHost<HostObject*>(Entry::PtrToMemoryBlock, address);
+}
