@@ -293,6 +293,26 @@ TEST(PlughostStatements, ErrorsAndTheStatementsAfterThem) {
   });
 }
 
+TEST(PlughostStatements, FaultingDestructorEndsOnlyItsStatement) {
+  // The instance is released when the statement is done with it, when a variable is
+  // overwritten, during error handling, and at exit; each fault is one error line (or
+  // a warning at exit), and the object it was destroying is reported as leaked.
+  const Output r = RunScript(AllDlls(),
+                             "New Fragile\nf = New Fragile\nf = 1\nf\nKind(New Fragile)\nkeep = New Fragile\nBitVal(2)");
+  EXPECT_EQ(r.out,
+            "error: a plug-in faulted: segmentation fault at address 0x00000000\n"
+            "error: a plug-in faulted: segmentation fault at address 0x00000000\n"
+            "1\n"
+            "error: a plug-in faulted: segmentation fault at address 0x00000000\n"
+            "4\n");
+  EXPECT_EQ(r.err,
+            "warning: a plug-in faulted while a variable was released: segmentation fault at address 0x00000000\n"
+            "warning: host: leaked object Fragile with 0 reference(s)\n"
+            "warning: host: leaked object Fragile with 0 reference(s)\n"
+            "warning: host: leaked object Fragile with 0 reference(s)\n"
+            "warning: host: leaked object Fragile with 0 reference(s)\n");
+}
+
 TEST(PlughostStatements, Builtins) {
   RunTable({
       {"a = Alloc(8)\nPeek(a, 8)\nPoke(a + 2, \"\\x01\\\"\\\\\")\nPeek(a, 8)\nHex(Peek(a, 8))\nPeek(a + 8, 0)",
@@ -402,7 +422,8 @@ TEST(PlughostListing, ClassesPropertiesMethodsEventsInRegistrationOrder) {
       "plughost_probe.dll:   method \"Add(n as Integer)\"\n"
       "plughost_probe.dll:   method \"Item(i as Integer) as Integer\" [assignable]\n"
       "plughost_probe.dll:   event \"Changed (value as Integer)\"\n"
-      "plughost_probe.dll: class Grumpy\n";
+      "plughost_probe.dll: class Grumpy\n"
+      "plughost_probe.dll: class Fragile\n";
   // plugin.dll first (command-line order), every line prefixed by its own DLL.
   const size_t split = r.out.find("plughost_probe.dll:");
   ASSERT_NE(split, std::string::npos);
@@ -419,7 +440,7 @@ TEST(PlughostListing, MarkdownPageOfAClass) {
   const std::string& page = r.out;
   const char* const expected[] = {
       "# plughost_probe.dll\n",
-      "Interface version: 5. Registers 16 global methods, 2 classes and 0 class extensions.\n",
+      "Interface version: 5. Registers 16 global methods, 3 classes and 0 class extensions.\n",
       "## Global methods\n\n| Method | Declaration | Assignable |\n|---|---|---|\n",
       "| `Slot` | `Slot(index as Integer) as Integer` | yes |\n",
       "| `Touch` | `Touch()` |  |\n",
@@ -430,6 +451,7 @@ TEST(PlughostListing, MarkdownPageOfAClass) {
       "| `Item` | `Item(i as Integer) as Integer` | yes |\n",
       "### Events\n\n| Event | Declaration |\n|---|---|\n| `Changed` | `Changed (value as Integer)` |\n",
       "## Class `Grumpy`\n\nA plug-in class with 4 bytes of instance data, a constructor and no destructor.\n",
+      "## Class `Fragile`\n\nA plug-in class with 4 bytes of instance data, no constructor and a destructor.\n",
   };
   size_t at = 0;
   for (const char* part : expected) {

@@ -269,24 +269,26 @@ void Session::Assign(const Statement& st) {
   OnHost([&] { host_.AssignMethod(self, t.text, args, value); return Value(); }, shown);
 }
 
-void Session::Run(const std::string& line) {
-  Statement st;
-  std::string error;
-  if (!ParseStatement(line, st, error)) {
-    Error(error);
-    return;
-  }
+void Session::Execute(const Statement& st) {
   try {
     switch (st.kind) {
       case Statement::Kind::Empty: break;
       case Statement::Kind::Expression: {
-        const Value v = Eval(st.value);
-        if (!v.IsVoid()) out_ << ValueText(v) << "\n";
+        std::string text;
+        {
+          // The value is released before anything is printed, so that a plug-in
+          // destructor that faults still leaves a single line for the statement.
+          const Value v = Eval(st.value);
+          if (!v.IsVoid()) text = ValueText(v) + "\n";
+        }
+        out_ << text;
         break;
       }
       case Statement::Kind::SetVariable: {
         Value v = EvalUsed(st.value);
-        variables_[Lower(st.variable)] = std::move(v);
+        Value& slot = variables_[Lower(st.variable)];
+        Value old = std::move(slot);  // released after the map holds the new value
+        slot = std::move(v);
         break;
       }
       case Statement::Kind::Assign: Assign(st); break;
@@ -300,6 +302,20 @@ void Session::Run(const std::string& line) {
   } catch (const std::bad_alloc&) {
     Error("out of memory");
   }
+}
+
+void Session::Run(const std::string& line) {
+  Statement st;
+  std::string error;
+  if (!ParseStatement(line, st, error)) {
+    Error(error);
+    return;
+  }
+  // Calls into plug-ins have guards of their own; this one catches a fault in what
+  // runs outside them, such as a plug-in destructor when a value is released. The
+  // values the statement held then stay unreleased, and the ledger says so at exit.
+  std::string fault;
+  if (!RunCatchingFaults([&] { Execute(st); }, fault)) Error("a plug-in faulted: " + fault);
   host_.TakeRaised();
   out_.flush();
   ReportComplaints();
@@ -318,7 +334,17 @@ void Session::RunLines(std::istream& in) {
 void Session::Finish() {
   if (finished_) return;
   finished_ = true;
-  variables_.clear();
+  // One at a time, each out of the map before it is released: a plug-in destructor
+  // that faults then leaves that value unreleased, and the rest are still released.
+  while (!variables_.empty()) {
+    Value v = std::move(variables_.begin()->second);
+    variables_.erase(variables_.begin());
+    std::string fault;
+    if (!RunCatchingFaults([&] { v = Value(); }, fault)) {
+      err_ << "warning: a plug-in faulted while a variable was released: " << fault << "\n";
+      v.Release();
+    }
+  }
   for (const std::string& problem : host_.Audit()) err_ << "warning: host: " << problem << "\n";
   err_.flush();
 }

@@ -46,6 +46,7 @@ class Session {
   host::Host& host() { return host_; }
 
  private:
+  void Execute(const Statement& st);
   host::Value Eval(const Expr& e);
   // Eval for a value that is used: a call without a result is an error here.
   host::Value EvalUsed(const Expr& e);

@@ -2,8 +2,8 @@
 // one place. Overloads told apart by argument count and type, Double and Boolean
 // arguments and results, a global method with an assignment form, a class with a
 // constructor, a read-write and a read-only property and an assignable method,
-// exceptions raised from a getter, a setter and a constructor, nil results, and a
-// method that reads any address it is given.
+// exceptions raised from a getter, a setter and a constructor, nil results, a
+// method that reads any address it is given and a destructor that faults.
 #include "frame/host_entry.h"
 #include "frame/host_services.h"
 #include "frame/plugin.h"
@@ -102,6 +102,10 @@ void CounterSetItem(HostObject* self, int32_t i, int32_t value) {
 
 void GrumpyConstruct(HostObject*) { RaiseHostException(kNilObjectException); }
 
+// Fragile: a destructor that writes through a null pointer.
+int32_t* volatile nowhere = nullptr;
+void FragileDestruct(HostObject*) { *nowhere = 1; }
+
 MethodDefinition globalMethods[] = {
     {PLUG_FN(KindOfInteger), nullptr, "Kind(x as Integer) as String"},
     {PLUG_FN(KindOfDouble), nullptr, "Kind(x as Double) as String"},
@@ -155,10 +159,18 @@ ClassDefinition grumpyClass = {
     .constructor = PLUG_FN(GrumpyConstruct),
 };
 
+ClassDefinition fragileClass = {
+    .version = 5,
+    .name = "Fragile",
+    .dataSize = 4,
+    .destructor = PLUG_FN(FragileDestruct),
+};
+
 }  // namespace
 
 void RegisterPluginRecords() {
   RegisterMethods(globalMethods);
   RegisterPluginClass(&counterClass);
   RegisterPluginClass(&grumpyClass);
+  RegisterPluginClass(&fragileClass);
 }
