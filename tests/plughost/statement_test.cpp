@@ -233,6 +233,9 @@ TEST(PlughostStatements, VariablesAndAssignmentForms) {
       {"(New Counter).Value", "100\n"},
       {"New Counter.Value", "100\n"},
       {"p = New ProbeThing\np.Magic\np.Ping(3)\np.Pings", "5352222\n-1\n1\n"},
+      // Members a plug-in added to a host class.
+      {"m = NewMemoryBlock(3)\nm.At(1) = 255\nm.At(1)\nm.Length\nBlockBytes(m)\nm.Length = 1",
+       "255\n3\n\"\\x00\\xff\\x00\"\nerror: MemoryBlock.Length is read-only\n"},
       // Errors of the assignment forms.
       {"Slot(1) = \"x\"", "error: the value assigned to Slot must be of type Integer, not String\n"},
       {"Slot(1) = 2.5", "error: the value assigned to Slot must be of type Integer, not Double\n"},
@@ -423,7 +426,10 @@ TEST(PlughostListing, ClassesPropertiesMethodsEventsInRegistrationOrder) {
       "plughost_probe.dll:   method \"Item(i as Integer) as Integer\" [assignable]\n"
       "plughost_probe.dll:   event \"Changed (value as Integer)\"\n"
       "plughost_probe.dll: class Grumpy\n"
-      "plughost_probe.dll: class Fragile\n";
+      "plughost_probe.dll: class Fragile\n"
+      "plughost_probe.dll: extension MemoryBlock\n"
+      "plughost_probe.dll:   property Length as Integer\n"
+      "plughost_probe.dll:   method \"At(offset as Integer) as Integer\" [assignable]\n";
   // plugin.dll first (command-line order), every line prefixed by its own DLL.
   const size_t split = r.out.find("plughost_probe.dll:");
   ASSERT_NE(split, std::string::npos);
@@ -440,7 +446,7 @@ TEST(PlughostListing, MarkdownPageOfAClass) {
   const std::string& page = r.out;
   const char* const expected[] = {
       "# plughost_probe.dll\n",
-      "Interface version: 5. Registers 16 global methods, 3 classes and 0 class extensions.\n",
+      "Interface version: 5. Registers 16 global methods, 3 classes and 1 class extension.\n",
       "## Global methods\n\n| Method | Declaration | Assignable |\n|---|---|---|\n",
       "| `Slot` | `Slot(index as Integer) as Integer` | yes |\n",
       "| `Touch` | `Touch()` |  |\n",
@@ -452,6 +458,9 @@ TEST(PlughostListing, MarkdownPageOfAClass) {
       "### Events\n\n| Event | Declaration |\n|---|---|\n| `Changed` | `Changed (value as Integer)` |\n",
       "## Class `Grumpy`\n\nA plug-in class with 4 bytes of instance data, a constructor and no destructor.\n",
       "## Class `Fragile`\n\nA plug-in class with 4 bytes of instance data, no constructor and a destructor.\n",
+      "## Extension of `MemoryBlock`\n\nMembers added to the host's class `MemoryBlock`.\n\n### Properties\n\n"
+      "| Property | Type | Assignable |\n|---|---|---|\n| `Length` | `Integer` |  |\n\n### Methods\n\n"
+      "| Method | Declaration | Assignable |\n|---|---|---|\n| `At` | `At(offset as Integer) as Integer` | yes |\n",
   };
   size_t at = 0;
   for (const char* part : expected) {

@@ -3,7 +3,8 @@
 // arguments and results, a global method with an assignment form, a class with a
 // constructor, a read-write and a read-only property and an assignable method,
 // exceptions raised from a getter, a setter and a constructor, nil results, a
-// method that reads any address it is given and a destructor that faults.
+// method that reads any address it is given, a destructor that faults, and an
+// extension of a host class.
 #include "frame/host_entry.h"
 #include "frame/host_services.h"
 #include "frame/plugin.h"
@@ -159,6 +160,35 @@ ClassDefinition grumpyClass = {
     .constructor = PLUG_FN(GrumpyConstruct),
 };
 
+// An extension of the host's MemoryBlock: Length (read-only) and At(offset), a byte
+// with an assignment form; offsets outside the block read 0 and write nothing.
+int32_t BlockLength(MemoryBlockInstance* self) { return self->size; }
+
+int32_t BlockAt(MemoryBlockInstance* self, int32_t offset) {
+  return offset >= 0 && offset < self->size ? self->data[offset] : 0;
+}
+
+void BlockSetAt(MemoryBlockInstance* self, int32_t offset, int32_t value) {
+  if (offset >= 0 && offset < self->size) self->data[offset] = static_cast<uint8_t>(value);
+}
+
+PropertyDefinition blockProperties[] = {
+    {0, "Length", "Integer", 0, PLUG_FN(BlockLength), nullptr, 0, 0, 0, 0},
+};
+
+MethodDefinition blockMethods[] = {
+    {PLUG_FN(BlockAt), PLUG_FN(BlockSetAt), "At(offset as Integer) as Integer"},
+};
+
+ClassExtensionDefinition blockExtension = {
+    .version = 5,
+    .name = "MemoryBlock",
+    .properties = blockProperties,
+    .propertyCount = CountOf(blockProperties),
+    .methods = blockMethods,
+    .methodCount = CountOf(blockMethods),
+};
+
 ClassDefinition fragileClass = {
     .version = 5,
     .name = "Fragile",
@@ -173,4 +203,5 @@ void RegisterPluginRecords() {
   RegisterPluginClass(&counterClass);
   RegisterPluginClass(&grumpyClass);
   RegisterPluginClass(&fragileClass);
+  RegisterPluginClassExtension(&blockExtension);
 }
