@@ -338,6 +338,16 @@ TEST(PlughostStatements, Builtins) {
       {"Alloc(1, 2)", "error: Alloc takes 1 argument, not 2\n"},
       {"Alloc", "error: Alloc takes 1 argument, not 0\n"},
       {"Peek(16, -1)", "error: Peek: a count cannot be negative\n"},
+      {"Peek(16, &h7FFFFFFF)", "error: Peek: more than 67108864 bytes\n"},
+      // What the builtins allocate, strings included, counts towards one budget.
+      {"a = Alloc(67108864)\nPoke(a + 67108863, \"z\")\n"
+       "b = Peek(a, 67108864)\nb = Peek(a, 67108864)\nb = Peek(a, 67108864)\nb = Peek(a, 67108864)\n"
+       "b = Peek(a, 67108864)\nb = Peek(a, 67108864)\nb = Peek(a, 67108864)\nb = Peek(a, 67108864)\n"
+       "b = Peek(a, 67108864)\nb = Peek(a, 67108864)\nb = Peek(a, 67108864)\nb = Peek(a, 67108864)\n"
+       "b = Peek(a, 67108864)\nb = Peek(a, 67108864)\nb = Peek(a, 67108864)\nb = Peek(a, 67108864)\n"
+       "Peek(a + 67108863, 1)",
+       "error: Peek: this session has allocated 1073741824 bytes already\n"
+       "error: Peek: this session has allocated 1073741824 bytes already\n"},
       {"NewMemoryBlock(-5)", "error: NewMemoryBlock: a size cannot be negative\n"},
       {"NewSurface(1, 1, 0)", "error: NewSurface: depth must be 1 to 32 bits per pixel\n"},
       {"NewSurface(-1, 1, 32)", "error: NewSurface: width and height cannot be negative\n"},
@@ -419,6 +429,7 @@ TEST(PlughostListing, ClassesPropertiesMethodsEventsInRegistrationOrder) {
       "plughost_probe.dll: method \"NilBlock() as MemoryBlock\"\n"
       "plughost_probe.dll: method \"NilString() as String\"\n"
       "plughost_probe.dll: method \"ReadAt(address as Integer) as Integer\"\n"
+
       "plughost_probe.dll: class Counter\n"
       "plughost_probe.dll:   property Value as Integer [assignable]\n"
       "plughost_probe.dll:   property Label as String\n"

@@ -139,7 +139,7 @@ Value Builtins::Poke(const std::vector<Value>& args) {
 Value Builtins::Peek(const std::vector<Value>& args) {
   const int32_t count = args[1].AsInt();
   if (count < 0) throw StatementError("Peek: a count cannot be negative");
-  if (count > kMaxSize) throw StatementError("Peek: more than " + std::to_string(kMaxSize) + " bytes");
+  Reserve(count, "Peek");
   std::string bytes(static_cast<size_t>(count), '\0');
   GuardedCopy(bytes.data(), AddressOf(args[0]), bytes.size(), "Peek");
   return host_.NewString(bytes);
@@ -169,12 +169,15 @@ Value Builtins::BlockBytes(const std::vector<Value>& args) {
   const auto* block = reinterpret_cast<const host::MemoryBlockRec*>(args[0].obj());
   const int32_t size = block->size;
   if (size < 0) throw StatementError("BlockBytes: the block's size is negative (" + std::to_string(size) + ")");
-  if (size > kMaxSize) throw StatementError("BlockBytes: more than " + std::to_string(kMaxSize) + " bytes");
+  Reserve(size, "BlockBytes");
   std::string bytes(static_cast<size_t>(size), '\0');
   GuardedCopy(bytes.data(), block->data, bytes.size(), "BlockBytes");
   return host_.NewString(bytes);
 }
 
-Value Builtins::Hex(const std::vector<Value>& args) { return host_.NewString(HexText(args[0].Text())); }
+Value Builtins::Hex(const std::vector<Value>& args) {
+  Reserve(int64_t{2} * args[0].Text().size(), "Hex");
+  return host_.NewString(HexText(args[0].Text()));
+}
 
 }  // namespace plughost

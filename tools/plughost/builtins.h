@@ -7,8 +7,9 @@
 //   BlockBytes(block)            a MemoryBlock's `size` bytes as a String
 //   Hex(bytes)                   a String's bytes as lowercase hex
 // Memory is read and written under the fault guard, so a bad address is an error of
-// the statement. Sizes are capped so that no statement can exhaust the 32-bit
-// address space.
+// the statement. What the builtins allocate (the strings they return included) is
+// capped per call and per session, so that statements cannot exhaust the 32-bit
+// address space: the host keeps even freed memory mapped for a while.
 #pragma once
 
 #include <string>
@@ -30,7 +31,7 @@ class Builtins {
   // The builtins' declarations, for the help text.
   std::vector<std::string> Declarations() const;
 
-  static constexpr int32_t kMaxSize = 64 << 20;       // bytes in one allocation or read
+  static constexpr int32_t kMaxSize = 64 << 20;           // bytes in one allocation or string
   static constexpr int64_t kMaxTotal = int64_t{1} << 30;  // bytes allocated in a session
 
  private:

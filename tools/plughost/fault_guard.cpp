@@ -19,7 +19,9 @@ Guard* gActive = nullptr;
 int gSignal = 0;
 void* gAddress = nullptr;
 
-constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// SIGABRT too: the stand-in host aborts when it cannot map memory for a string or an
+// object, which a plug-in asking for a huge string would otherwise turn into a crash.
+constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 void OnFault(int sig, siginfo_t* info, void*) {
   if (gActive == nullptr) {
@@ -72,6 +74,7 @@ const char* SignalName(int sig) {
     case SIGBUS: return "bus error";
     case SIGFPE: return "arithmetic fault";
     case SIGILL: return "illegal instruction";
+    case SIGABRT: return "abort (the host ran out of memory?)";
   }
   return "fault";
 }

@@ -1,7 +1,7 @@
 // Survives a fault in code the runner does not control: a plug-in function handed a
 // bad address, or Peek/Poke on memory that is not there.
 //
-// The body runs with handlers for SIGSEGV, SIGBUS, SIGFPE and SIGILL installed on an
+// The body runs with handlers for SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT on an
 // alternate stack (so that a plug-in that overflows its stack is caught too). A fault
 // jumps back out of the body, the x87 and SSE control state the body may have changed
 // is reset, and the fault is described. Whatever the body had under way is
