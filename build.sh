@@ -4,6 +4,7 @@
 #   ./build.sh dist    install what is missing, build the plug-in DLLs into dist/
 #   ./build.sh test    install what is missing, build everything, run every test suite
 #   ./build.sh bench   build and run the benchmarks (native, x86_64)
+#   ./build.sh docs    build the DLLs and plughost, rewrite docs/<dll>.md and the golden listings
 #
 # Packages come from Debian (apt-get, as root or through sudo).
 set -euo pipefail
@@ -61,8 +62,22 @@ case "${1:-}" in
       [ -x "$b" ] && "$b" --benchmark_counters_tabular=true "${@:2}"
     done
     ;;
+  docs)
+    # The reference page and the golden --list output of every DLL in dist/, as the
+    # plughost_test suite compares them.
+    install_missing "${TEST_PACKAGES[@]}"
+    build win32
+    build host32
+    mkdir -p docs tests/plughost/golden
+    for dll in dist/*.dll; do
+      name=$(basename "$dll" .dll)
+      ./plughost --list "$dll" >"tests/plughost/golden/$name.list"
+      ./plughost --markdown "$dll" >"docs/$name.md"
+      echo "== $dll: tests/plughost/golden/$name.list docs/$name.md"
+    done
+    ;;
   *)
-    sed -n '2,9p' "$0"
+    sed -n '2,10p' "$0"
     exit 2
     ;;
 esac

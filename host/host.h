@@ -171,6 +171,10 @@ class Host {
   const MemberInfo* FindMethod(const ObjectRec* self, const std::string& name, const std::vector<Value>& args,
                                bool assignment) const;
   const PropertyInfo* FindProperty(const ObjectRec* self, const std::string& name) const;
+  // Whether `v` may be passed for a parameter, or assigned through a setter, of type
+  // `type`, with the conversions an ordinary call allows (Integer for Double, nil for
+  // String and objects).
+  bool AcceptsValue(const TypeRef& type, const Value& v) const { return Accepts(type, v, false); }
   // Calls a member's function (or setter) directly.
   Value Invoke(const MemberInfo& m, const ObjectRec* self, const std::vector<Value>& args,
                const Value* assigned = nullptr);

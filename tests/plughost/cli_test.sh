@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The ./plughost wrapper end to end, as a user on x86_64 runs it: the 32-bit runner
+# under qemu-i386, statements from -e and from standard input, exit statuses.
+# Usage: cli_test.sh <plughost-i386 binary>
+set -u
+cd "$(dirname "$0")/../.."
+export PLUGHOST_BINARY="$1"
+failures=0
+
+expect() {  # expect <name> <status> <expected output> -- <plughost arguments...>
+  local name=$1 status=$2 expected=$3
+  shift 4
+  local out rc
+  out=$(./plughost "$@" 2>&1 <"${STDIN:-/dev/null}")
+  rc=$?
+  if [ "$rc" != "$status" ] || [ "$out" != "$expected" ]; then
+    echo "FAIL $name: status $rc (want $status), output:"
+    echo "$out"
+    echo "--- wanted:"
+    echo "$expected"
+    failures=$((failures + 1))
+  else
+    echo "ok   $name"
+  fi
+}
+
+expect "example from the README" 0 $'25976\nFalse' -- \
+  dist/plugin.dll -e 'BitwiseRotate(&h5678, 4, 8, 8)' -e 'BitIsSet(-1, 32)'
+
+input=$(mktemp)
+trap 'rm -f "$input"' EXIT
+printf "' a comment\n\n   \nBitVal(4)\r\nNope()\nx = BitVal(1)\nx + 1\n" >"$input"
+STDIN=$input expect "statements from standard input" 1 $'16\nerror: unknown method Nope\n3' -- dist/plugin.dll -f -
+
+expect "unknown DLL, later statements still run" 1 \
+  $'error: dist/no-such.dll: cannot read the file\n3' -- dist/no-such.dll -e '1 + 2'
+
+check() {  # check <name> <condition...>
+  local name=$1
+  shift
+  if "$@"; then
+    echo "ok   $name"
+  else
+    echo "FAIL $name"
+    failures=$((failures + 1))
+  fi
+}
+
+listing=$(./plughost --list dist/plugin.dll)
+check "listing" grep -qxF 'plugin.dll: method "BitVal(bitNumber as Integer) as Integer"' <<<"$listing"
+
+usage=$(./plughost --bogus 2>&1)
+check "unknown option: status 2" test $? -eq 2
+check "unknown option: usage" grep -q '^usage: plughost' <<<"$usage"
+
+exit $((failures > 0))

@@ -1,0 +1,112 @@
+// plughost's command line in-process: what it does with files that are not plug-in
+// DLLs, statement files, option errors and exit statuses.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "host/host.h"
+#include "tests/plughost/run_statements.h"
+
+using plughost_test::RunCommand;
+
+namespace {
+
+std::string WriteTemp(const std::string& name, const std::string& bytes) {
+  const std::string path = testing::TempDir() + "plughost_" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+std::string PluginBytes() {
+  std::ifstream f(host::DistDll("plugin"), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+TEST(PlughostCommandLine, FilesThatAreNotPluginDllsAreErrors) {
+  std::string amd64 = PluginBytes();
+  ASSERT_GT(amd64.size(), 0x100u);
+  uint32_t peOffset;
+  std::memcpy(&peOffset, &amd64[0x3c], 4);
+  amd64[peOffset + 4] = static_cast<char>(0x64);  // machine type 0x8664
+  amd64[peOffset + 5] = static_cast<char>(0x86);
+  std::string noMain = PluginBytes();
+  const size_t at = noMain.find("REALPluginMain");
+  ASSERT_NE(at, std::string::npos);
+  noMain[at + 4] = 'X';
+
+  struct Case {
+    std::string path;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"/no/such/file.dll", "cannot read the file"},
+      {WriteTemp("empty.dll", ""), "not a PE file (no MZ header)"},
+      {WriteTemp("text.dll", "MZ but nothing else of a PE file\n"), "not a PE file"},
+      {WriteTemp("amd64.dll", amd64), "not an i386 image (machine type 34404)"},
+      {WriteTemp("nomain.dll", noMain), "no REALPluginMain export"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const auto r = RunCommand({"--list", c.path, host::DistDll("plugin"), "-e", "BitVal(2)"});
+    EXPECT_EQ(r.status, 1);
+    // The error, then the next DLL still loads and lists, then the statement runs.
+    const std::string errorLine = "error: " + c.path + ": " + c.reason;
+    EXPECT_EQ(r.out.rfind(errorLine, 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nplugin.dll: method \"BitVal("), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(r.out.size() - 2), "4\n");
+  }
+}
+
+TEST(PlughostCommandLine, StatementFilesAndOrder) {
+  const std::string file =
+      WriteTemp("statements.txt", "' comment\r\n\r\n  ' indented comment\nx = BitVal(3)\r\nx\n\tx + 1\nBitVal(\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string out;
+  };
+  const std::string dll = host::DistDll("plugin");
+  const Case cases[] = {
+      {{dll, "-f", file}, "", 1, "8\n9\nerror: expected a value, found the end of the statement\n"},
+      // -e and -f run in command-line order and share variables.
+      {{dll, "-e", "x = 1", "-f", file, "-e", "x"}, "", 1, "8\n9\nerror: expected a value, found the end of the statement\n8\n"},
+      {{dll, "-f", "-"}, "BitVal(0)\nBitVal(31)\n", 0, "1\n-2147483648\n"},
+      {{dll, "-f", "/no/such/statements", "-e", "2"}, "", 1, "error: /no/such/statements: cannot read the file\n2\n"},
+      // Blank -e statements do nothing.
+      {{"-e", "", "-e", "Hex(\"ok\")"}, "", 0, "\"6f6b\"\n"},
+      {{}, "", 0, ""},
+      {{dll}, "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const auto r = RunCommand(c.args, c.input);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST(PlughostCommandLine, BadCommandLinesExitWithStatus2) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"--list", "--markdown", host::DistDll("plugin")},
+      {"-e"},
+      {host::DistDll("plugin"), "-f"},
+      {"--verbose"},
+      {"-x", host::DistDll("plugin")},
+  };
+  for (const auto& args : bad) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const auto r = RunCommand(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("usage: plughost"), std::string::npos) << r.err;
+  }
+  const auto help = RunCommand({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: plughost", 0), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#include "tools/plughost/command_line.h"
+
+#include <fstream>
+#include <istream>
+#include <ostream>
+
+#include "tools/plughost/listing.h"
+#include "tools/plughost/session.h"
+
+namespace plughost {
+namespace {
+
+constexpr const char kUsage[] =
+    "usage: plughost [--list | --markdown] DLL... [-e STATEMENT]... [-f FILE]...\n"
+    "  --list        one line per registered method, class, extension and member\n"
+    "  --markdown    a reference page per DLL\n"
+    "  -e STATEMENT  run a statement and print its value\n"
+    "  -f FILE       run every line of FILE as a statement ('-': standard input)\n";
+
+struct Source {
+  bool file = false;
+  std::string text;  // the statement, or the file name
+};
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+  bool list = false, markdown = false, options = true;
+  std::vector<std::string> dlls;
+  std::vector<Source> sources;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options && (a == "-e" || a == "-f")) {
+      if (i + 1 == args.size()) {
+        err << "plughost: " << a << " needs an argument\n" << kUsage;
+        return 2;
+      }
+      sources.push_back({a == "-f", args[++i]});
+    } else if (options && a == "--list") {
+      list = true;
+    } else if (options && a == "--markdown") {
+      markdown = true;
+    } else if (options && (a == "-h" || a == "--help")) {
+      out << kUsage;
+      return 0;
+    } else if (options && a == "--") {
+      options = false;
+    } else if (options && a.size() > 1 && a[0] == '-') {
+      err << "plughost: unknown option " << a << "\n" << kUsage;
+      return 2;
+    } else {
+      dlls.push_back(a);
+    }
+  }
+  if (list && markdown) {
+    err << "plughost: --list and --markdown exclude each other\n" << kUsage;
+    return 2;
+  }
+
+  Session session(out, err);
+  for (const std::string& dll : dlls) session.Load(dll);
+  for (size_t i = 0; i < session.files().size(); ++i) {
+    if (list) WriteListing(out, session.host(), session.files()[i]);
+    if (markdown) {
+      if (i > 0) out << "\n";
+      WriteMarkdown(out, session.host(), session.files()[i]);
+    }
+  }
+  out.flush();
+  for (const Source& s : sources) {
+    if (!s.file) {
+      session.Run(s.text);
+    } else if (s.text == "-") {
+      session.RunLines(in);
+    } else {
+      std::ifstream file(s.text, std::ios::binary);
+      if (!file) {
+        session.Error(s.text + ": cannot read the file");
+        continue;
+      }
+      session.RunLines(file);
+    }
+  }
+  session.Finish();
+  return session.failed() ? 1 : 0;
+}
+
+}  // namespace plughost

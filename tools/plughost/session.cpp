@@ -1,0 +1,352 @@
+#include "tools/plughost/session.h"
+
+#include <algorithm>
+#include <istream>
+#include <ostream>
+#include <set>
+
+#include "tools/plughost/fault_guard.h"
+#include "tools/plughost/outcome.h"
+#include "tools/plughost/value_text.h"
+
+namespace plughost {
+
+using host::Value;
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c);
+  return s;
+}
+
+std::string FileLabel(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string ArgumentKinds(const std::vector<Value>& args) {
+  std::string s = "(";
+  for (size_t i = 0; i < args.size(); ++i) s += (i ? ", " : "") + KindName(args[i]);
+  return s + ")";
+}
+
+// The methods a call of `name` could mean: the global ones (self null) or those of
+// self's class and its super classes.
+std::vector<const host::MemberInfo*> Candidates(host::Host& h, const host::ObjectRec* self, const std::string& name) {
+  std::vector<const host::MemberInfo*> out;
+  if (self == nullptr) {
+    for (const host::MemberInfo& m : h.globalMethods()) {
+      if (host::SameName(m.decl.name, name)) out.push_back(&m);
+    }
+    return out;
+  }
+  for (const host::ClassInfo* c = h.ClassOf(self); c; c = c->super) {
+    for (const host::MemberInfo& m : c->methods) {
+      if (host::SameName(m.decl.name, name)) out.push_back(&m);
+    }
+  }
+  return out;
+}
+
+// Why no form of a method fits a call: the argument count, the types, or the
+// missing assignment form. `shown` is how the method is named ("Kind", "Counter.Item").
+std::string Mismatch(const std::string& shown, const std::vector<const host::MemberInfo*>& all,
+                     const std::vector<Value>& args, bool assignment) {
+  std::vector<const host::MemberInfo*> forms;
+  for (const host::MemberInfo* m : all) {
+    if (!assignment || m->setter != 0) forms.push_back(m);
+  }
+  if (forms.empty()) return shown + " has no assignment form";
+  std::set<size_t> counts;
+  for (const host::MemberInfo* m : forms) counts.insert(m->decl.params.size());
+  if (!counts.count(args.size())) {
+    std::string takes;
+    size_t i = 0;
+    for (size_t n : counts) {
+      takes += (i == 0 ? "" : i + 1 == counts.size() ? " or " : ", ") + std::to_string(n);
+      ++i;
+    }
+    return shown + (assignment ? "'s assignment form" : "") + " takes " + takes +
+           (*counts.rbegin() == 1 ? " argument" : " arguments") + ", not " + std::to_string(args.size());
+  }
+  std::string declared;
+  for (const host::MemberInfo* m : forms) {
+    if (m->decl.params.size() == args.size()) declared += (declared.empty() ? "" : "; ") + m->decl.text;
+  }
+  return "no form of " + shown + " takes " + ArgumentKinds(args) + ": " + declared;
+}
+
+}  // namespace
+
+Session::Session(std::ostream& out, std::ostream& err) : out_(out), err_(err), builtins_(host_) {}
+
+Session::~Session() { Finish(); }
+
+void Session::Error(const std::string& reason) {
+  out_ << "error: " << reason << "\n";
+  out_.flush();
+  failed_ = true;
+}
+
+void Session::ReportComplaints() {
+  for (const std::string& c : host_.ledger().complaints()) err_ << "warning: host: " << c << "\n";
+  host_.ledger().ClearComplaints();
+  err_.flush();
+}
+
+bool Session::Load(const std::string& path) {
+  std::string error;
+  std::string fault;
+  host::LoadedPlugin* plugin = nullptr;
+  const bool ran = RunCatchingFaults([&] { plugin = host_.Load(path, &error); }, fault);
+  host_.TakeRaised();
+  if (!ran) {
+    Error(path + ": REALPluginMain faulted: " + fault);
+  } else if (plugin == nullptr) {
+    Error(error);
+  } else {
+    files_.push_back({FileLabel(path), plugin});
+  }
+  ReportComplaints();
+  return ran && plugin != nullptr;
+}
+
+void Session::CheckRaised() {
+  if (host_.RaisedCount() == 0) return;
+  const std::vector<std::string> raised = host_.TakeRaised();
+  throw PluginRaised{raised.front()};
+}
+
+template <class Op>
+Value Session::OnHost(Op op, const std::string& what) {
+  Value result;
+  std::string fault;
+  bool ran = false;
+  try {
+    ran = RunCatchingFaults([&] { result = op(); }, fault);
+  } catch (const host::CallError& e) {
+    throw StatementError(e.what());
+  }
+  if (!ran) {
+    host_.TakeRaised();  // whatever it raised before it faulted does not matter now
+    throw StatementError(what + " faulted: " + fault);
+  }
+  CheckRaised();
+  return result;
+}
+
+Value Session::EvalUsed(const Expr& e) {
+  Value v = Eval(e);
+  if (v.IsVoid()) {
+    const bool named = e.kind == Expr::Kind::Call || e.kind == Expr::Kind::Member || e.kind == Expr::Kind::Name;
+    throw StatementError((named ? e.text : std::string("the expression")) + " has no value (a method without a result)");
+  }
+  return v;
+}
+
+std::vector<Value> Session::EvalArgs(const Expr& e) {
+  std::vector<Value> args;
+  args.reserve(e.args.size());
+  for (const Expr& a : e.args) args.push_back(EvalUsed(a));
+  return args;
+}
+
+Value Session::CallNamed(const std::string& name, const std::vector<Value>& args) {
+  if (builtins_.Has(name)) return builtins_.Call(name, args);
+  const std::vector<const host::MemberInfo*> all = Candidates(host_, nullptr, name);
+  if (all.empty()) {
+    if (variables_.count(Lower(name))) throw StatementError(name + " is a variable, not a method");
+    throw StatementError("unknown method " + name);
+  }
+  if (host_.FindMethod(nullptr, name, args, false) == nullptr) throw StatementError(Mismatch(name, all, args, false));
+  return OnHost([&] { return host_.Call(name, args); }, name);
+}
+
+Value Session::Member(const Expr& e) {
+  Value self = EvalUsed(e.operands[0]);
+  if (self.obj() == nullptr) {
+    throw StatementError("." + e.text + " on " + (self.IsNil() ? std::string("nil") : "a value of type " + KindName(self)));
+  }
+  const std::string shown = self.ClassName() + "." + e.text;
+  if (!e.hasArgs && host_.FindProperty(self.obj(), e.text)) {
+    return OnHost([&] { return host_.Get(self, e.text); }, shown);
+  }
+  const std::vector<Value> args = EvalArgs(e);
+  const std::vector<const host::MemberInfo*> all = Candidates(host_, self.obj(), e.text);
+  if (all.empty()) {
+    throw StatementError(self.ClassName() + " has no " + (e.hasArgs ? "method " : "property or method ") + e.text);
+  }
+  if (host_.FindMethod(self.obj(), e.text, args, false) == nullptr) throw StatementError(Mismatch(shown, all, args, false));
+  return OnHost([&] { return host_.CallMethod(self, e.text, args); }, shown);
+}
+
+Value Session::Arithmetic(const Expr& e) {
+  if (e.kind == Expr::Kind::Negate) {
+    Value v = EvalUsed(e.operands[0]);
+    if (v.kind() == Value::Kind::Integer) return Value::Int(static_cast<int32_t>(0u - v.Bits()));
+    if (v.kind() == Value::Kind::Double) return Value::Dbl(-v.AsDouble());
+    throw StatementError("'-' negates an Integer or a Double, not " + KindName(v));
+  }
+  Value a = EvalUsed(e.operands[0]);
+  Value b = EvalUsed(e.operands[1]);
+  const char op = e.kind == Expr::Kind::Add ? '+' : '-';
+  if (a.kind() != Value::Kind::Integer || b.kind() != Value::Kind::Integer) {
+    throw StatementError(std::string("'") + op + "' takes two Integers, not " + KindName(a) + " and " + KindName(b));
+  }
+  // 32-bit wrap-around, so that an address can be offset past 2^31.
+  const uint32_t r = op == '+' ? a.Bits() + b.Bits() : a.Bits() - b.Bits();
+  return Value::Int(static_cast<int32_t>(r));
+}
+
+Value Session::Eval(const Expr& e) {
+  switch (e.kind) {
+    case Expr::Kind::Integer: return Value::Int(e.integer);
+    case Expr::Kind::Double: return Value::Dbl(e.dbl);
+    case Expr::Kind::String: return host_.NewString(e.text);
+    case Expr::Kind::Boolean: return Value::Bool(e.boolean);
+    case Expr::Kind::Nil: return Value::Nil();
+    case Expr::Kind::Name: {
+      auto it = variables_.find(Lower(e.text));
+      if (it != variables_.end()) return it->second;
+      if (!builtins_.Has(e.text) && Candidates(host_, nullptr, e.text).empty()) {
+        throw StatementError("unknown name " + e.text + " (neither a variable nor a method)");
+      }
+      return CallNamed(e.text, {});
+    }
+    case Expr::Kind::Call: return CallNamed(e.text, EvalArgs(e));
+    case Expr::Kind::Member: return Member(e);
+    case Expr::Kind::New: {
+      if (host_.FindClass(e.text) == nullptr) throw StatementError("unknown class " + e.text);
+      return OnHost([&] { return host_.New(e.text); }, "New " + e.text);
+    }
+    case Expr::Kind::Add:
+    case Expr::Kind::Subtract:
+    case Expr::Kind::Negate: return Arithmetic(e);
+  }
+  throw StatementError("cannot evaluate this expression");
+}
+
+void Session::CheckAssigned(const std::string& shown, const host::TypeRef& type, const Value& value) {
+  if (!host_.AcceptsValue(type, value)) {
+    throw StatementError("the value assigned to " + shown + " must be of type " + type.name + ", not " + KindName(value));
+  }
+}
+
+void Session::Assign(const Statement& st) {
+  const Expr& t = st.target;
+  if (t.kind == Expr::Kind::Call) {
+    if (builtins_.Has(t.text)) throw StatementError(t.text + " has no assignment form");
+    const std::vector<Value> args = EvalArgs(t);
+    const Value value = EvalUsed(st.value);
+    const std::vector<const host::MemberInfo*> all = Candidates(host_, nullptr, t.text);
+    if (all.empty()) throw StatementError("unknown method " + t.text);
+    const host::MemberInfo* m = host_.FindMethod(nullptr, t.text, args, true);
+    if (m == nullptr) throw StatementError(Mismatch(t.text, all, args, true));
+    CheckAssigned(t.text, m->decl.result, value);
+    OnHost([&] { host_.Assign(t.text, args, value); return Value(); }, t.text);
+    return;
+  }
+  Value self = EvalUsed(t.operands[0]);
+  if (self.obj() == nullptr) {
+    throw StatementError("." + t.text + " on " + (self.IsNil() ? std::string("nil") : "a value of type " + KindName(self)));
+  }
+  const std::string shown = self.ClassName() + "." + t.text;
+  if (const host::PropertyInfo* p = t.hasArgs ? nullptr : host_.FindProperty(self.obj(), t.text)) {
+    const Value value = EvalUsed(st.value);
+    if (p->setter == 0) throw StatementError(shown + " is read-only");
+    CheckAssigned(shown, p->type, value);
+    OnHost([&] { host_.Set(self, t.text, value); return Value(); }, shown);
+    return;
+  }
+  const std::vector<Value> args = EvalArgs(t);
+  const Value value = EvalUsed(st.value);
+  const std::vector<const host::MemberInfo*> all = Candidates(host_, self.obj(), t.text);
+  if (all.empty()) throw StatementError(self.ClassName() + " has no property or method " + t.text);
+  const host::MemberInfo* m = host_.FindMethod(self.obj(), t.text, args, true);
+  if (m == nullptr) throw StatementError(Mismatch(shown, all, args, true));
+  CheckAssigned(shown, m->decl.result, value);
+  OnHost([&] { host_.AssignMethod(self, t.text, args, value); return Value(); }, shown);
+}
+
+void Session::Execute(const Statement& st) {
+  try {
+    switch (st.kind) {
+      case Statement::Kind::Empty: break;
+      case Statement::Kind::Expression: {
+        std::string text;
+        {
+          // The value is released before anything is printed, so that a plug-in
+          // destructor that faults still leaves a single line for the statement.
+          const Value v = Eval(st.value);
+          if (!v.IsVoid()) text = ValueText(v) + "\n";
+        }
+        out_ << text;
+        break;
+      }
+      case Statement::Kind::SetVariable: {
+        Value v = EvalUsed(st.value);
+        Value& slot = variables_[Lower(st.variable)];
+        Value old = std::move(slot);  // released after the map holds the new value
+        slot = std::move(v);
+        break;
+      }
+      case Statement::Kind::Assign: Assign(st); break;
+    }
+  } catch (const StatementError& e) {
+    Error(e.what());
+  } catch (const PluginRaised& r) {
+    out_ << "raised " << r.className << "\n";
+  } catch (const host::CallError& e) {
+    Error(e.what());
+  } catch (const std::bad_alloc&) {
+    Error("out of memory");
+  }
+}
+
+void Session::Run(const std::string& line) {
+  Statement st;
+  std::string error;
+  if (!ParseStatement(line, st, error)) {
+    Error(error);
+    return;
+  }
+  // Calls into plug-ins have guards of their own; this one catches a fault in what
+  // runs outside them, such as a plug-in destructor when a value is released. The
+  // values the statement held then stay unreleased, and the ledger says so at exit.
+  std::string fault;
+  if (!RunCatchingFaults([&] { Execute(st); }, fault)) Error("a plug-in faulted: " + fault);
+  host_.TakeRaised();
+  out_.flush();
+  ReportComplaints();
+}
+
+void Session::RunLines(std::istream& in) {
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '\'') continue;
+    Run(line);
+  }
+}
+
+void Session::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  // One at a time, each out of the map before it is released: a plug-in destructor
+  // that faults then leaves that value unreleased, and the rest are still released.
+  while (!variables_.empty()) {
+    Value v = std::move(variables_.begin()->second);
+    variables_.erase(variables_.begin());
+    std::string fault;
+    if (!RunCatchingFaults([&] { v = Value(); }, fault)) {
+      err_ << "warning: a plug-in faulted while a variable was released: " << fault << "\n";
+      v.Release();
+    }
+  }
+  for (const std::string& problem : host_.Audit()) err_ << "warning: host: " << problem << "\n";
+  err_.flush();
+}
+
+}  // namespace plughost

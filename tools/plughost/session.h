@@ -1,0 +1,76 @@
+// One plughost run: a stand-in host with the DLLs loaded in command-line order, the
+// variables that statements keep, and the statements themselves.
+//
+// Every statement writes at most one line to `out`: its value, "raised ClassName"
+// when a plug-in raised an exception while it ran, or "error: reason". Complaints of
+// the host's ledger (a reference dropped twice, a leak at exit...) go to `err` as
+// "warning: " lines; they say something about a plug-in, not about the statement.
+#pragma once
+
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "tools/plughost/builtins.h"
+#include "tools/plughost/syntax.h"
+
+namespace plughost {
+
+struct LoadedFile {
+  std::string label;  // the file name without its directory, as listings show it
+  const host::LoadedPlugin* plugin = nullptr;
+};
+
+class Session {
+ public:
+  Session(std::ostream& out, std::ostream& err);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Loads a DLL and runs its REALPluginMain; an error line if that fails.
+  bool Load(const std::string& path);
+  // Runs one statement; a blank line or a comment does nothing.
+  void Run(const std::string& line);
+  // Runs every line of `in` as a statement.
+  void RunLines(std::istream& in);
+  // Writes an error line (for failures of the runner's own, such as an unreadable file).
+  void Error(const std::string& reason);
+  // Drops the variables and reports what the host's ledger still holds.
+  void Finish();
+
+  bool failed() const { return failed_; }
+  const std::vector<LoadedFile>& files() const { return files_; }
+  host::Host& host() { return host_; }
+
+ private:
+  void Execute(const Statement& st);
+  host::Value Eval(const Expr& e);
+  // Eval for a value that is used: a call without a result is an error here.
+  host::Value EvalUsed(const Expr& e);
+  std::vector<host::Value> EvalArgs(const Expr& e);
+  host::Value CallNamed(const std::string& name, const std::vector<host::Value>& args);
+  host::Value Member(const Expr& e);
+  host::Value Arithmetic(const Expr& e);
+  void Assign(const Statement& st);
+  void CheckAssigned(const std::string& shown, const host::TypeRef& type, const host::Value& value);
+  // Runs one operation on the host (a call into a plug-in) under the fault guard and
+  // turns a CallError into a StatementError and a raised exception into PluginRaised.
+  template <class Op>
+  host::Value OnHost(Op op, const std::string& describeFailure);
+  void CheckRaised();
+  void ReportComplaints();
+
+  std::ostream& out_;
+  std::ostream& err_;
+  host::Host host_;  // before everything that holds its values
+  Builtins builtins_;
+  std::map<std::string, host::Value> variables_;  // by lowercase name
+  std::vector<LoadedFile> files_;
+  bool failed_ = false;
+  bool finished_ = false;
+};
+
+}  // namespace plughost
