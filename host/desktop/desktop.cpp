@@ -59,12 +59,17 @@ Hwnd Desktop::CreateWindow(const std::string& className, uint32_t style, Hwnd pa
   nextHwnd_ += 0x10;
   w.className = className;
   w.style = style;
-  w.parent = parent;
   if (parent != 0) {
     Window* p = Find(parent, "CreateWindow");
     if (p == nullptr) return 0;
     w.thread = p->thread;
-    p->children.insert(p->children.begin(), w.hwnd);
+    if (style & WS_CHILD) {
+      w.parent = parent;
+      p->children.insert(p->children.begin(), w.hwnd);
+    } else {
+      w.owner = parent;  // an owned top-level window
+      topLevel_.insert(topLevel_.begin(), w.hwnd);
+    }
   } else {
     w.thread = thread;
     topLevel_.insert(topLevel_.begin(), w.hwnd);
@@ -233,15 +238,21 @@ void Desktop::Retrieve(ThreadId thread, bool remove) {
   Msg m = t.queue.front();
   if (remove) t.queue.pop_front();
   if (IsKeyMessage(m.message)) {
-    if (remove) {
+    // The thread's key state follows the key messages it takes from its queue, those
+    // a hook discards included.
+    auto takeKeyState = [&t, &m] {
       uint8_t& key = t.keys[m.wParam & 0xFF];
       const bool down = (m.lParam & (1 << 31)) == 0, fresh = (m.lParam & (1 << 30)) == 0;
       if (down && fresh) key = static_cast<uint8_t>(0x80 | ((key & 1) ^ 1));
       if (down) key |= 0x80;
       if (!down) key &= 0x01;
-    }
+    };
+    if (remove) takeKeyState();
     if (RunChain(hooks_.end(), WH_KEYBOARD, thread, remove ? HC_ACTION : HC_NOREMOVE, m.wParam, m.lParam) != 0) {
-      if (!remove) threads_[thread].queue.pop_front();
+      if (!remove) {
+        t.queue.pop_front();
+        takeKeyState();
+      }
       discarded_.push_back(m);
       return;
     }
@@ -397,7 +408,9 @@ Hwnd Desktop::GetTopWindow(Hwnd w) {
 
 Hwnd Desktop::GetParent(Hwnd w) {
   Window* win = Find(w, "GetParent");
-  return win ? win->parent : 0;
+  if (win == nullptr) return 0;
+  // A child's parent; for a pop-up, its owner.
+  return (win->style & WS_CHILD) ? win->parent : (win->style & WS_POPUP) ? win->owner : 0;
 }
 
 int32_t Desktop::GetWindowLong(Hwnd w, int index) {

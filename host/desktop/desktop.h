@@ -12,7 +12,7 @@
 // bits in lParam; pressing a key that is down is an auto-repeat. When the thread
 // retrieves a key message its key state takes the key's new state, then its
 // WH_KEYBOARD chain runs (HC_ACTION when the message is removed, HC_NOREMOVE when it
-// is only peeked at); a non-zero answer discards the message. Every message that is
+// is only peeked at); a non-zero answer discards the message, even a peeked one. Every message that is
 // retrieved then passes the WH_GETMESSAGE chain (wParam PM_REMOVE or PM_NOREMOVE,
 // lParam the message record) and, when removed, is delivered to its window, which
 // logs it. Hook procedures are stdcall code of a loaded DLL; CallNextHookEx calls the
@@ -89,7 +89,8 @@ class Desktop {
   static Desktop* Current();
 
   // --- windows ---
-  // A new window on top of its siblings. A child belongs to its parent's thread.
+  // A new window on top of its siblings. With a parent and without WS_CHILD it is a
+  // top-level window owned by `parent`. Windows belong to their parent's (owner's) thread.
   Hwnd CreateWindow(const std::string& className, uint32_t style, Hwnd parent = 0, ThreadId thread = kMainThread);
   bool IsWindow(Hwnd w) const;
   Hwnd TopLevelOf(Hwnd w) const;
@@ -175,7 +176,8 @@ class Desktop {
     uint32_t style = 0;
     int32_t id = 0;
     int32_t userData = 0;
-    Hwnd parent = 0;
+    Hwnd parent = 0;  // child windows only
+    Hwnd owner = 0;   // owned top-level windows only
     ThreadId thread = 0;
     std::vector<Hwnd> children;  // top of the Z order first
     std::map<std::string, uint32_t> props;
