@@ -189,8 +189,9 @@ TEST_F(InputTapTest, ReleaseMissedWhileAnotherApplicationWasActiveIsCaught) {
   EXPECT_EQ(desktop.QueueLength(dt::kOtherThread), 1u);
   EXPECT_EQ(Events(), std::vector<std::string>{"KeyDown"});
   desktop.SetFocus(control);  // back again
-  // A key-up removed from the queue is left to the keyboard hook.
+  // Key-ups removed from the queue are left to the keyboard hook.
   desktop.Post(control, dt::WM_KEYUP, dt::VK_CAPITAL, static_cast<int32_t>(0xC0000001u | (0x3A << 16)));
+  desktop.Post(control, dt::WM_SYSKEYUP, dt::VK_CAPITAL, static_cast<int32_t>(0xC0000001u | (0x3A << 16)));
   desktop.Pump();
   EXPECT_EQ(Events(), std::vector<std::string>{"KeyDown"});
   EXPECT_EQ(LiveKeystrokes(), 1);
@@ -391,6 +392,22 @@ TEST_F(InputTapTest, HostWindowsAreRecognisedByClassAndStyle) {
   }
 }
 
+TEST_F(InputTapTest, TheSearchStopsAtAPopUp) {
+  // A pop-up owned by the form: its owner is what GetParent gives, but it is not a
+  // child window, so the form is not asked.
+  MakeForm();
+  Value popupObject = NewObject("Control");
+  const dt::Hwnd popup = desktop.CreateWindow("Popup", dt::WS_POPUP | dt::WS_VISIBLE, form);
+  desktop.SetInstanceProperty(popup, popupObject.Bits());
+  desktop.SetFocus(popup);
+  Value manager = NewManager();
+  Tap(VK_A);
+  std::vector<ObjectRec*> targets;
+  for (const Seen& s : EventsOf("KeyDown")) targets.push_back(s.target);
+  EXPECT_EQ(targets, std::vector<ObjectRec*>{popupObject.obj()});
+  EXPECT_TRUE(EventsOf("FindWindow").empty());
+}
+
 TEST_F(InputTapTest, PropertyWithoutAnObjectPassesToTheParent) {
   MakeForm();
   const dt::Hwnd empty = desktop.CreateWindow("Edit", kControlStyle, control);
@@ -426,7 +443,7 @@ TEST_F(InputTapTest, WithoutFocusTheActiveMdiChildIsSearched) {
   EXPECT_EQ(Received(frame, dt::WM_SYSKEYDOWN, VK_A), 2);  // keys go to the active window
 }
 
-TEST_F(InputTapTest, PressSeenFirstWithoutRemovalIsRecordedTwiceAndCleanedUp) {
+TEST_F(InputTapTest, KeysLookedAtWithoutRemovalAreHandledOnceTheyAreUp) {
   // A window without an object: the peeked press passes and stays in the queue.
   const dt::Hwnd plain = desktop.CreateWindow("Plain", kFormStyle);
   desktop.SetFocus(plain);
@@ -436,15 +453,17 @@ TEST_F(InputTapTest, PressSeenFirstWithoutRemovalIsRecordedTwiceAndCleanedUp) {
   EXPECT_EQ(desktop.QueueLength(), 1u);
   desktop.Pump();  // and again as it is removed
   EXPECT_EQ(LiveKeystrokes(), 2);
-  Release(VK_A);  // takes the newest
-  EXPECT_EQ(LiveKeystrokes(), 1);
-  EXPECT_EQ(desktop.HookCount(dt::WH_GETMESSAGE), 1);
+  EXPECT_EQ(Received(plain, dt::WM_KEYDOWN, VK_A), 1);
+  // A release only looked at is swallowed and changes nothing.
+  desktop.Release(VK_A);
+  EXPECT_TRUE(desktop.Peek());
+  EXPECT_EQ(desktop.QueueLength(), 0u);
+  EXPECT_EQ(LiveKeystrokes(), 2);
+  EXPECT_EQ(Received(plain, dt::WM_KEYUP, VK_A), 0);
   desktop.Post(plain, dt::WM_TIMER, 1);
-  desktop.Pump();  // the older one goes now that the key is up
+  desktop.Pump();  // both go now that the key is up
   EXPECT_EQ(LiveKeystrokes(), 0);
   EXPECT_EQ(desktop.HookCount(dt::WH_GETMESSAGE), 0);
-  EXPECT_EQ(Received(plain, dt::WM_KEYDOWN, VK_A), 1);
-  EXPECT_EQ(Received(plain, dt::WM_KEYUP, VK_A), 1);
 }
 
 TEST_F(InputTapTest, PeekedPressWithATargetIsSwallowedWithoutAnEvent) {
