@@ -200,7 +200,7 @@ void Desktop::KeyEvent(uint32_t vk, uint32_t scan, bool extended, bool down) {
   const bool system = (alt && !control) || vk == VK_MENU || t.focus == 0;
   uint32_t flags = 1 | (scan & 0xFF) << 16;
   if (extended) flags |= 1u << 24;
-  if (alt && down) flags |= 1u << 29;
+  if (alt) flags |= 1u << 29;
   if (wasDown) flags |= 1u << 30;
   if (!down) flags |= 1u << 31;
   Msg m{};
@@ -356,9 +356,10 @@ int32_t Desktop::CallNextHookEx(uint32_t hook, int code, uint32_t wParam, int32_
     return 0;
   }
   const Walk walk = walks_.back();
-  // Windows ignores the handle; a handle that is not a live hook of this chain still
-  // means the caller has lost track of its hooks.
-  bool known = false;
+  // Windows ignores the handle; a handle that is neither the running hook's own (it may
+  // have removed itself) nor a live hook of this chain means the caller has lost track
+  // of its hooks.
+  bool known = hook == walk.at->handle;
   for (const Hook& h : hooks_) known |= h.handle == hook && h.live && h.type == walk.at->type;
   if (!known) Complain("CallNextHookEx with a handle that is not a live hook of this chain: " + Hex(hook));
   return RunChain(walk.at, walk.at->type, walk.at->thread, code, wParam, lParam);
