@@ -1,4 +1,5 @@
 // kernel32.dll functions a plug-in may import (stdcall, as on Windows).
+#include "host/desktop/desktop.h"
 #include "host/standins.h"
 
 namespace host {
@@ -6,7 +7,12 @@ namespace {
 
 #define WINAPI __attribute__((stdcall))
 
-uint32_t WINAPI GetCurrentThreadId() { return 0x1d4c; }
+// The thread the simulated desktop is running code for (the tests' own thread unless
+// it is pumping another thread's messages).
+uint32_t WINAPI GetCurrentThreadId() {
+  const desktop::Desktop* d = desktop::Desktop::Current();
+  return d ? d->CurrentThread() : desktop::kMainThread;
+}
 
 }  // namespace
 

@@ -1,0 +1,257 @@
+// The simulated desktop itself, driven with hook procedures of the test's own: the
+// scenario tests of inputtap.dll are only as good as the Windows behaviour it copies.
+#include "host/desktop/us_layout.h"
+#include "tests/inputtap/desktop_fixture.h"
+
+namespace inputtap_test {
+namespace {
+
+#define STDCALL __attribute__((stdcall))
+
+struct Call {
+  char hook;
+  int code;
+  uint32_t wParam;
+  int32_t lParam;
+  uint32_t message;  // for message hooks
+};
+
+struct Script {
+  std::vector<Call> calls;
+  std::map<char, uint32_t> handle;
+  std::map<char, int32_t> answer;  // result when not passing on
+  std::set<char> passOn;           // calls CallNextHookEx and returns its result
+  std::set<char> unhookSelf;       // removes itself before passing on
+  int16_t keyStateSeen = 0;
+};
+Script* script = nullptr;
+
+int32_t Run(char name, int code, uint32_t wParam, int32_t lParam, bool message) {
+  Script& s = *script;
+  s.calls.push_back({name, code, wParam, lParam, message ? reinterpret_cast<const dt::Msg*>(lParam)->message : 0});
+  dt::Desktop& d = *dt::Desktop::Current();
+  if (!message) s.keyStateSeen = d.GetKeyState(static_cast<int>(wParam));
+  if (s.unhookSelf.count(name)) {
+    s.unhookSelf.erase(name);
+    d.UnhookWindowsHookEx(s.handle[name]);
+  }
+  if (s.passOn.count(name)) return d.CallNextHookEx(s.handle[name], code, wParam, lParam);
+  return s.answer[name];
+}
+
+int32_t STDCALL HookA(int code, uint32_t w, int32_t l) { return Run('a', code, w, l, false); }
+int32_t STDCALL HookB(int code, uint32_t w, int32_t l) { return Run('b', code, w, l, false); }
+int32_t STDCALL HookC(int code, uint32_t w, int32_t l) { return Run('c', code, w, l, false); }
+int32_t STDCALL HookM(int code, uint32_t w, int32_t l) { return Run('m', code, w, l, true); }
+// Installs hook c from inside the chain, then passes on.
+int32_t STDCALL HookInstaller(int code, uint32_t w, int32_t l) {
+  dt::Desktop& d = *dt::Desktop::Current();
+  if (script->handle['c'] == 0) {
+    script->handle['c'] = d.SetWindowsHookEx(dt::WH_KEYBOARD, reinterpret_cast<uint32_t>(&HookC), 0, dt::kMainThread);
+  }
+  script->calls.push_back({'i', code, w, l, 0});
+  return d.CallNextHookEx(script->handle['i'], code, w, l);
+}
+
+class DesktopTest : public HostTest {
+ protected:
+  void SetUp() override { script = &s; }
+  void TearDown() override {
+    script = nullptr;
+    HostTest::TearDown();
+  }
+  uint32_t Install(char name, int type, int32_t(STDCALL* proc)(int, uint32_t, int32_t)) {
+    s.handle[name] = d.SetWindowsHookEx(type, reinterpret_cast<uint32_t>(proc), 0, dt::kMainThread);
+    return s.handle[name];
+  }
+  std::string Order() const {
+    std::string o;
+    for (const Call& c : s.calls) o += c.hook;
+    return o;
+  }
+  dt::Desktop d;
+  Script s;
+};
+
+TEST_F(DesktopTest, KeyMessagesCarryWindowsFlags) {
+  const dt::Hwnd w = d.CreateWindow("Edit", kFormStyle);
+  d.SetFocus(w);
+  Install('a', dt::WH_KEYBOARD, &HookA);
+  struct Step {
+    bool press;
+    uint32_t vk;
+    uint32_t lParam;
+    uint32_t message;
+  };
+  const Step steps[] = {
+      {true, VK_A, 0x001E0001, dt::WM_KEYDOWN},     {true, VK_A, 0x401E0001, dt::WM_KEYDOWN},
+      {false, VK_A, 0xC01E0001, dt::WM_KEYUP},      {true, 0x25, 0x014B0001, dt::WM_KEYDOWN},
+      {false, 0x25, 0xC14B0001, dt::WM_KEYUP},      {true, dt::VK_MENU, 0x20380001, dt::WM_SYSKEYDOWN},
+      {true, VK_A, 0x201E0001, dt::WM_SYSKEYDOWN},  {false, VK_A, 0xE01E0001, dt::WM_SYSKEYUP},
+      {false, dt::VK_MENU, 0xC0380001, dt::WM_SYSKEYUP},
+  };
+  for (const Step& st : steps) st.press ? d.Press(st.vk) : d.Release(st.vk);
+  d.Pump();
+  ASSERT_EQ(s.calls.size(), std::size(steps));
+  ASSERT_EQ(d.delivered().size(), std::size(steps));
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(s.calls[i].code, dt::HC_ACTION);
+    EXPECT_EQ(s.calls[i].wParam, steps[i].vk);
+    EXPECT_EQ(static_cast<uint32_t>(s.calls[i].lParam), steps[i].lParam);
+    EXPECT_EQ(d.delivered()[i].message, steps[i].message);
+    EXPECT_EQ(d.delivered()[i].hwnd, w);
+  }
+  d.UnhookWindowsHookEx(s.handle['a']);
+}
+
+TEST_F(DesktopTest, HookChainRunsNewestFirstAndCallNextWalksIt) {
+  const dt::Hwnd w = d.CreateWindow("Edit", kFormStyle);
+  d.SetFocus(w);
+  Install('a', dt::WH_KEYBOARD, &HookA);
+  Install('b', dt::WH_KEYBOARD, &HookB);
+  s.passOn = {'b'};
+  s.answer['a'] = 1;  // the oldest discards
+  d.Press(VK_A);
+  d.Pump();
+  EXPECT_EQ(Order(), "ba");
+  EXPECT_EQ(d.discarded().size(), 1u);
+  EXPECT_TRUE(d.delivered().empty());
+  // b answers by itself: a is never asked and the message is delivered.
+  s.calls.clear();
+  s.passOn.clear();
+  d.Release(VK_A);
+  d.Pump();
+  EXPECT_EQ(Order(), "b");
+  EXPECT_EQ(d.delivered().size(), 1u);
+  d.UnhookWindowsHookEx(s.handle['a']);
+  d.UnhookWindowsHookEx(s.handle['b']);
+}
+
+TEST_F(DesktopTest, HooksComeAndGoFromInsideTheChain) {
+  const dt::Hwnd w = d.CreateWindow("Edit", kFormStyle);
+  d.SetFocus(w);
+  Install('a', dt::WH_KEYBOARD, &HookA);
+  Install('b', dt::WH_KEYBOARD, &HookB);
+  s.passOn = {'a', 'b'};
+  s.unhookSelf = {'b'};  // b removes itself and still passes on
+  d.Press(VK_A);
+  d.Pump();
+  EXPECT_EQ(Order(), "ba");
+  EXPECT_EQ(d.HookCount(dt::WH_KEYBOARD), 1);
+  // A hook installed during a message first runs for the next one.
+  s.calls.clear();
+  Install('i', dt::WH_KEYBOARD, &HookInstaller);
+  d.Release(VK_A);
+  d.Pump();
+  EXPECT_EQ(Order(), "ia");
+  s.calls.clear();
+  s.passOn.insert('c');
+  d.Press(VK_A);
+  d.Pump();
+  EXPECT_EQ(Order(), "cia");
+  for (char h : {'a', 'i', 'c'}) EXPECT_EQ(d.UnhookWindowsHookEx(s.handle[h]), 1);
+  EXPECT_EQ(d.HookCount(dt::WH_KEYBOARD), 0);
+}
+
+TEST_F(DesktopTest, MessageHooksSeeRetrievedMessagesOnly) {
+  const dt::Hwnd w = d.CreateWindow("Edit", kFormStyle);
+  d.SetFocus(w);
+  Install('a', dt::WH_KEYBOARD, &HookA);
+  Install('m', dt::WH_GETMESSAGE, &HookM);
+  d.Post(w, dt::WM_TIMER, 7);
+  EXPECT_TRUE(d.Peek());
+  d.Pump();
+  s.answer['a'] = 1;  // key messages are discarded before the message hook
+  d.Press(VK_A);
+  d.Pump();
+  ASSERT_EQ(s.calls.size(), 3u);
+  EXPECT_EQ(s.calls[0].wParam, dt::PM_NOREMOVE);
+  EXPECT_EQ(s.calls[0].message, dt::WM_TIMER);
+  EXPECT_EQ(s.calls[1].wParam, dt::PM_REMOVE);
+  EXPECT_EQ(s.calls[2].hook, 'a');
+  EXPECT_EQ(d.delivered().size(), 1u);
+  d.UnhookWindowsHookEx(s.handle['a']);
+  d.UnhookWindowsHookEx(s.handle['m']);
+}
+
+TEST_F(DesktopTest, ThreadKeyStateFollowsRetrievedMessagesAndActivation) {
+  const dt::Hwnd w = d.CreateWindow("Edit", kFormStyle);
+  const dt::Hwnd other = d.CreateWindow("Other", kFormStyle, 0, dt::kOtherThread);
+  d.SetFocus(w);
+  Install('a', dt::WH_KEYBOARD, &HookA);
+  d.Press(VK_A);
+  EXPECT_GE(d.GetKeyState(VK_A), 0);  // not retrieved yet
+  d.Pump();
+  EXPECT_LT(s.keyStateSeen, 0);  // down inside the hook
+  EXPECT_LT(d.GetKeyState(VK_A), 0);
+  d.SetFocus(other);
+  d.Release(VK_A);
+  EXPECT_LT(d.GetKeyState(VK_A), 0);  // this thread never saw the release
+  EXPECT_EQ(d.GetFocus(), 0u);
+  EXPECT_EQ(d.GetActiveWindow(), 0u);
+  d.SetFocus(w);
+  EXPECT_GE(d.GetKeyState(VK_A), 0);  // learnt on coming back
+  EXPECT_EQ(d.GetFocus(), w);
+  EXPECT_EQ(d.Pump(dt::kOtherThread), 1u);
+  d.UnhookWindowsHookEx(s.handle['a']);
+}
+
+TEST_F(DesktopTest, UsLayoutTranslation) {
+  struct Case {
+    std::vector<uint8_t> held;  // key state: down keys; VK_CAPITAL means Caps Lock on
+    std::vector<uint32_t> keys;  // translated in turn; the last one's result is checked
+    int n;
+    std::vector<uint16_t> chars;
+  };
+  const Case cases[] = {
+      {{}, {VK_A}, 1, {'a'}},
+      {{dt::VK_SHIFT}, {VK_A}, 1, {'A'}},
+      {{dt::VK_CAPITAL}, {VK_A}, 1, {'A'}},
+      {{dt::VK_CAPITAL, dt::VK_SHIFT}, {VK_A}, 1, {'a'}},
+      {{dt::VK_CONTROL}, {VK_A}, 1, {0x01}},
+      {{dt::VK_CONTROL, dt::VK_MENU}, {VK_A}, 0, {}},
+      {{dt::VK_SHIFT}, {0x32}, 1, {'@'}},
+      {{}, {VK_OEM_4}, 1, {'['}},
+      {{}, {0x65}, 1, {'5'}},
+      {{}, {VK_F5}, 0, {}},
+      {{}, {VK_OEM_3}, -1, {'`'}},
+      {{}, {VK_OEM_3, VK_SPACE}, 1, {'`'}},
+      {{}, {VK_OEM_3, VK_E}, 1, {0xE8}},
+      {{dt::VK_SHIFT}, {VK_OEM_3, VK_E}, 1, {'E'}},  // with Shift the key gives a tilde, not a dead key
+      {{}, {VK_OEM_3, VK_OEM_3}, 2, {'`', '`'}},
+      {{}, {VK_OEM_3, VK_S}, 2, {'`', 's'}},
+      {{}, {VK_OEM_3, dt::VK_SHIFT, VK_A}, 1, {0xE0}},  // keys without characters leave it pending
+  };
+  for (const Case& c : cases) {
+    uint8_t state[256] = {};
+    for (uint8_t vk : c.held) state[vk] = vk == dt::VK_CAPITAL ? 1 : 0x80;
+    uint16_t out[2] = {0, 0};
+    int n = 0;
+    d.SetPendingDeadKey(dt::kMainThread, 0);
+    for (uint32_t vk : c.keys) n = d.ToAscii(vk, dt::ScanCodeOf(vk), state, out, 0);
+    SCOPED_TRACE(testing::Message() << "keys " << c.keys.size() << " last " << c.keys.back());
+    EXPECT_EQ(n, c.n);
+    for (size_t i = 0; i < c.chars.size(); ++i) EXPECT_EQ(out[i], c.chars[i]);
+  }
+  EXPECT_EQ(d.MapVirtualKey(VK_OEM_3, 2), 0x80000060u);
+  EXPECT_EQ(d.MapVirtualKey(VK_A, 2), static_cast<uint32_t>('A'));
+  EXPECT_EQ(d.MapVirtualKey(0xBA, 2), static_cast<uint32_t>(';'));
+  EXPECT_EQ(d.MapVirtualKey(VK_SPACE, 0), 0x39u);
+  EXPECT_EQ(d.MapVirtualKey(0x1E, 1), static_cast<uint32_t>(VK_A));
+  EXPECT_EQ(dt::KeypadVirtualKey(5, false), 0x0Cu);
+}
+
+TEST_F(DesktopTest, MisuseIsWrittenToTheLedger) {
+  d.CallNextHookEx(0, 0, 0, 0);
+  const uint32_t h = Install('a', dt::WH_KEYBOARD, &HookA);
+  EXPECT_EQ(d.UnhookWindowsHookEx(h), 1);
+  EXPECT_EQ(d.UnhookWindowsHookEx(h), 0);
+  EXPECT_EQ(d.GetWindowLong(0x1234, dt::GWL_STYLE), 0);
+  EXPECT_EQ(d.SetWindowsHookEx(dt::WH_KEYBOARD, reinterpret_cast<uint32_t>(&HookA), 0, 0), 0u);
+  EXPECT_EQ(host.ledger().complaints().size(), 4u);
+  host.ledger().ClearComplaints();
+}
+
+}  // namespace
+}  // namespace inputtap_test

@@ -1,0 +1,115 @@
+// A scripted world for the keyboard tracker's unit tests: host objects with reference
+// counts, a small window tree, a keyboard with a minimal layout, and hook chains that
+// only count. It fills the tracker's service table and checks how the tracker uses it:
+// every lock, unlock and unhook of something that is not there is recorded as an error.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "inputtap/tracker/chord.h"
+#include "inputtap/tracker/tracker.h"
+
+namespace fake {
+
+struct Object {
+  std::string name;
+  int refs = 1;
+  bool destroyed = false;
+  bool isKeystroke = false;
+  KeystrokeData data{};  // for keystrokes
+};
+
+struct Window {
+  std::string className;
+  uint32_t style = 0;
+  intptr_t userData = 0;
+  Window* parent = nullptr;
+  std::vector<Window*> children;  // top of the Z order first
+  void* instanceProperty = nullptr;
+  Window* mdiActive = nullptr;
+};
+
+struct Event {
+  std::string kind;  // "KeyDown", "KeyUp", "FindWindow"
+  Object* target;    // the window's object for KeyDown/KeyUp; null for FindWindow
+  Object* key;
+  Window* window;    // for FindWindow
+};
+
+struct Hook {
+  int kind;
+  bool installed;
+};
+
+class World {
+ public:
+  World();
+  ~World();
+
+  // --- host objects ---
+  Object* NewObject(const std::string& name);
+  void Lock(Object* o);
+  void Unlock(Object* o);
+  static Object* Of(ObjectRef r) { return static_cast<Object*>(r); }
+  static Object* Of(const KeystrokeData* k) { return static_cast<Object*>(k->self); }
+  int LiveKeystrokes() const;
+  bool failNewKeystroke = false;
+
+  // --- windows ---
+  Window* NewWindow(const std::string& className, uint32_t style, Window* parent = nullptr);
+  Window* focus = nullptr;
+  Window* active = nullptr;
+  // Gives `window` an "RBInstance" property record leading to `object`.
+  void SetInstanceProperty(Window* window, Object* object);
+
+  // --- keyboard ---
+  std::set<uint32_t> down;
+  std::map<uint32_t, uint32_t> layoutChars;  // MapVirtualKey(vk, to char) answers
+  bool deadKeyPending = false;
+  int mapToScanCodeCalls = 0;
+
+  // --- hooks ---
+  std::vector<Hook> hooks;
+  bool failHookInstall = false;
+  intptr_t nextHookResult = 0;
+  int callNextCount = 0;
+  int Installed(int kind) const;
+
+  // --- the manager ---
+  Object* NewManager(bool keyDown = true, bool keyUp = true, bool findWindow = true);
+  KeyManagerData manager{};
+  // Object the next KeyDown accepts (by target); KeyDown answers True for these.
+  std::set<Object*> accepting;
+  uint32_t keyDownResult = 1;  // the raw result when accepting
+  Object* findWindowAnswer = nullptr;  // given with a new reference
+  std::vector<Event> events;
+  // Called inside an event handler, after it is recorded.
+  void (*duringEvent)(World& w, const Event& e) = nullptr;
+
+  // --- driving the hooks ---
+  intptr_t Press(uint32_t vk, int code = kHookAction);
+  intptr_t Repeat(uint32_t vk, int code = kHookAction);
+  intptr_t Release(uint32_t vk, int code = kHookAction);
+  // The thread removes (or peeks at) a message with this id.
+  intptr_t Retrieve(uint32_t message, uintptr_t peek = kPeekRemove, int code = kHookAction);
+
+  KeystrokeData* Head() const { return tracker.heldKeys; }
+  std::vector<std::string> errors;
+
+  static World* current;
+
+ private:
+  std::deque<Object> objects_;
+  std::deque<Window> windows_;
+  std::deque<std::vector<void*>> records_;
+};
+
+// Scan code the fake layout gives every key: the virtual key plus 0x100 (so that
+// bits 16-23 of lParam carry the virtual key's low byte).
+uint32_t ScanCode(uint32_t vk);
+
+}  // namespace fake
