@@ -292,8 +292,11 @@ uintptr_t Host::Resolve(const char* name) {
 // ---------------------------------------------------------------- strings and objects
 
 StringRec* Host::BuildString(const void* text, int32_t length, int32_t capacity) {
-  if (length < 0) return nullptr;
-  capacity = std::max(capacity, length + 2);
+  // A string the host cannot hold (or a negative length) is an allocation failure: nil.
+  constexpr int64_t kLargestCapacity = int64_t{1} << 30;
+  const int64_t wanted = std::max<int64_t>(capacity, int64_t{length} + 2);
+  if (length < 0 || wanted > kLargestCapacity) return nullptr;
+  capacity = static_cast<int32_t>(wanted);
   uint8_t* header = nullptr;
   uint8_t* buffer = GuardedAlloc(static_cast<size_t>(capacity), &header, sizeof(StringRec));
   auto* s = reinterpret_cast<StringRec*>(header);
@@ -368,8 +371,13 @@ Value Host::MemoryBlockOver(void* data, int32_t size) {
   return v;
 }
 
+int64_t Host::DefaultRowBytes(int32_t width, int32_t depth) {
+  // Whole bytes for the row's bits, then whole 32-bit words.
+  return ((int64_t{width} * depth + 7) / 8 + 3) / 4 * 4;
+}
+
 Value Host::NewSurface(int32_t width, int32_t height, int32_t depth, int32_t rowBytes) {
-  if (rowBytes == 0) rowBytes = static_cast<int32_t>((static_cast<int64_t>(width) * depth / 8 + 3) / 4 * 4);
+  if (rowBytes == 0) rowBytes = static_cast<int32_t>(DefaultRowBytes(width, depth));
   Value picture = NewInstance("Picture");
   Value v = NewInstance("RGBSurface");
   auto* s = reinterpret_cast<SurfaceRec*>(v.obj());

@@ -82,7 +82,6 @@ struct Registration {
   LoadedPlugin* plugin = nullptr;
   const void* record = nullptr;
   std::string name;  // the declaration, or the class name
-  const MemberInfo* method = nullptr;  // for Method
   ClassInfo* cls = nullptr;            // for Class and Extension
   // For an extension, the members this record added (indices into cls).
   size_t firstProperty = 0, propertyCount = 0, firstMethod = 0, methodCount = 0;
@@ -148,8 +147,10 @@ class Host {
   // A MemoryBlock over foreign memory (it owns nothing).
   Value MemoryBlockOver(void* data, int32_t size);
   // An RGBSurface with zeroed pixels and its Picture; rowBytes 0 picks
-  // width * depth / 8 rounded up to a multiple of 4. The pixel memory ends at a guard page.
+  // the row's bits in whole bytes, rounded up to a multiple of 4. The pixel memory ends at a guard page.
   Value NewSurface(int32_t width, int32_t height, int32_t depth, int32_t rowBytes = 0);
+  // The row bytes NewSurface picks when given 0.
+  static int64_t DefaultRowBytes(int32_t width, int32_t depth);
   // Objects in the host's live list, first to last.
   std::vector<ObjectRec*> LiveObjects() const;
 

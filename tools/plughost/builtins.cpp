@@ -157,9 +157,7 @@ Value Builtins::NewSurface(const std::vector<Value>& args) {
   const int32_t depth = args[2].AsInt();
   if (width < 0 || height < 0) throw StatementError("NewSurface: width and height cannot be negative");
   if (depth < 1 || depth > 32) throw StatementError("NewSurface: depth must be 1 to 32 bits per pixel");
-  // Whole bytes for the row's bits (a row of depth 1 needs a byte for every 8 pixels
-  // begun), then up to a multiple of 4.
-  const int64_t rowBytes = ((int64_t{width} * depth + 7) / 8 + 3) / 4 * 4;
+  const int64_t rowBytes = host::Host::DefaultRowBytes(width, depth);
   if (rowBytes > kMaxSize) throw StatementError("NewSurface: rows of more than " + std::to_string(kMaxSize) + " bytes");
   Reserve(rowBytes * height, "NewSurface");
   return host_.NewSurface(width, height, depth, static_cast<int32_t>(rowBytes));
