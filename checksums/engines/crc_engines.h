@@ -39,7 +39,7 @@ uint16_t CrcCcitt(const void* data, int32_t length);
 uint32_t Crc32(const void* data, int32_t length);
 uint64_t CrcVantor(int32_t width, const void* data, int32_t length);
 
-// --- reference paths: the byte-at-a-time table algorithms, exactly as specified
+// --- reference paths: the byte-at-a-time table algorithms that define the engines
 
 uint16_t CrcCcittRef(const void* data, int32_t length);
 uint32_t Crc32Ref(const void* data, int32_t length);
