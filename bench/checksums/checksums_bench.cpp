@@ -2,7 +2,7 @@
 //
 // Cases are <operation>/<implementation>, the argument the byte count:
 //   ours     the path the machine's dispatcher picks (the DLL's choice)
-//   fold128, slice8   our lower tiers, forced
+//   fold256, fold128, slice8   our lower tiers, forced
 //   ref      the byte-at-a-time reference path
 //   zlib     zlib's crc32
 //   isal     ISA-L, its own dispatch (its best tier on this machine)
@@ -44,6 +44,13 @@ const uint8_t* Data() {
 
 CrcKernels Tier(CpuLevel level) { return SelectCrcKernels(CapCpuFeatures(DetectedCpuFeatures(), level)); }
 
+// The 256-bit folding: this CPU made to look like one with VPCLMULQDQ but no AVX-512.
+CrcKernels Fold256() {
+  CpuFeatures f = CapCpuFeatures(DetectedCpuFeatures(), CpuLevel::Avx2);
+  f.vpclmul = DetectedCpuFeatures().vpclmul;
+  return SelectCrcKernels(f);
+}
+
 template <class F>
 void Run(benchmark::State& state, F f) {
   const uint8_t* p = Data();
@@ -70,6 +77,10 @@ void CheckPeers() {
 const int kRegistered = [] {
   CheckPeers();
   Register("crc32/ours", [](benchmark::State& s) { Run(s, [](const uint8_t* p, int32_t n) { return Crc32(p, n); }); });
+  Register("crc32/fold256", [](benchmark::State& s) {
+    const CrcKernels k = Fold256();
+    Run(s, [&](const uint8_t* p, int32_t n) { return Crc32With(k, p, n); });
+  });
   Register("crc32/fold128", [](benchmark::State& s) {
     const CrcKernels k = Tier(CpuLevel::Sse41Pclmul);
     Run(s, [&](const uint8_t* p, int32_t n) { return Crc32With(k, p, n); });
@@ -90,6 +101,10 @@ const int kRegistered = [] {
   });
 
   Register("crc16/ours", [](benchmark::State& s) { Run(s, [](const uint8_t* p, int32_t n) { return CrcCcitt(p, n); }); });
+  Register("crc16/fold256", [](benchmark::State& s) {
+    const CrcKernels k = Fold256();
+    Run(s, [&](const uint8_t* p, int32_t n) { return CrcCcittWith(k, p, n); });
+  });
   Register("crc16/fold128", [](benchmark::State& s) {
     const CrcKernels k = Tier(CpuLevel::Sse41Pclmul);
     Run(s, [&](const uint8_t* p, int32_t n) { return CrcCcittWith(k, p, n); });
@@ -116,6 +131,10 @@ const int kRegistered = [] {
   });
   Register("vantor16/ours", [](benchmark::State& s) {
     Run(s, [](const uint8_t* p, int32_t n) { return CrcVantor(16, p, n); });
+  });
+  Register("vantor64/fold256", [](benchmark::State& s) {
+    const CrcKernels k = Fold256();
+    Run(s, [&](const uint8_t* p, int32_t n) { return CrcVantorWith(k, 64, p, n); });
   });
   Register("vantor64/fold128", [](benchmark::State& s) {
     const CrcKernels k = Tier(CpuLevel::Sse41Pclmul);

@@ -9,6 +9,8 @@ namespace {
 constexpr CrcKernels kSlice8 = {CpuLevel::Scalar, "slice8", CrcCcittSlice8, Crc32Slice8, CrcVantorSlice8};
 constexpr CrcKernels kFold128 = {CpuLevel::Sse41Pclmul, "fold128", CrcCcittFold128, Crc32Fold128,
                                  CrcVantorFold128};
+constexpr CrcKernels kFold256 = {CpuLevel::Avx2, "fold256", CrcCcittFold256, Crc32Fold256,
+                                 CrcVantorFold256};
 constexpr CrcKernels kFold512 = {CpuLevel::Avx512, "fold512", CrcCcittFold512, Crc32Fold512,
                                  CrcVantorFold512};
 
@@ -20,10 +22,11 @@ bool gChosen = false;
 }  // namespace
 
 CrcKernels SelectCrcKernels(const CpuFeatures& f) {
-  // The 512-bit path uses 128-bit PCLMULQDQ for its short inputs and its ending.
-  if (f.avx512f && f.avx512bw && f.avx512vl && f.vpclmul && f.pclmul && f.sse41 && f.ssse3) return kFold512;
-  if (f.pclmul && f.sse41 && f.ssse3) return kFold128;
-  return kSlice8;
+  // The wide paths use 128-bit PCLMULQDQ for their short inputs and their ending.
+  if (!(f.pclmul && f.sse41 && f.ssse3)) return kSlice8;
+  if (f.avx512f && f.avx512bw && f.avx512vl && f.vpclmul) return kFold512;
+  if (f.avx2 && f.vpclmul) return kFold256;
+  return kFold128;
 }
 
 const CrcKernels& ActiveCrcKernels() {

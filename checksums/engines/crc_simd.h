@@ -10,6 +10,7 @@
 #endif
 
 #define CRC_TARGET_PCLMUL __attribute__((target("pclmul,sse4.1,ssse3")))
+#define CRC_TARGET_VPCLMUL256 __attribute__((target("vpclmulqdq,avx2,avx,pclmul,sse4.1,ssse3")))
 #define CRC_TARGET_VPCLMUL \
   __attribute__((target("avx512f,avx512bw,avx512vl,vpclmulqdq,avx2,avx,pclmul,sse4.1,ssse3")))
 

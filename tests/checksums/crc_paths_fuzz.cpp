@@ -13,10 +13,15 @@ namespace {
 
 const std::vector<CrcKernels>& Kernels() {
   static const std::vector<CrcKernels> kernels = [] {
+    const CpuFeatures& detected = DetectedCpuFeatures();
     std::vector<CrcKernels> out;
-    for (CpuLevel level : {CpuLevel::Scalar, CpuLevel::Sse41Pclmul, CpuLevel::Avx512}) {
-      out.push_back(SelectCrcKernels(CapCpuFeatures(DetectedCpuFeatures(), level)));
+    for (CpuLevel level : {CpuLevel::Scalar, CpuLevel::Sse41Pclmul}) {
+      out.push_back(SelectCrcKernels(CapCpuFeatures(detected, level)));
     }
+    CpuFeatures wideMultiplierOnly = CapCpuFeatures(detected, CpuLevel::Avx2);  // no AVX-512
+    wideMultiplierOnly.vpclmul = detected.vpclmul;
+    out.push_back(SelectCrcKernels(wideMultiplierOnly));
+    out.push_back(SelectCrcKernels(detected));
     return out;
   }();
   return kernels;

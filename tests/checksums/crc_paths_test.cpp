@@ -24,12 +24,21 @@ std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
   return v;
 }
 
-// The distinct path sets this machine can run, lowest tier first.
+// The distinct path sets this machine can run, lowest tier first. The 256-bit folding
+// is for CPUs with VPCLMULQDQ but no AVX-512; this one is made to look like such a CPU.
 std::vector<CrcKernels> KernelsToTest() {
+  const CpuFeatures& detected = DetectedCpuFeatures();
+  CpuFeatures wideMultiplierOnly = CapCpuFeatures(detected, CpuLevel::Avx2);
+  wideMultiplierOnly.vpclmul = detected.vpclmul;
+  std::vector<CpuFeatures> candidates;
+  for (CpuLevel level : {CpuLevel::Scalar, CpuLevel::Sse2, CpuLevel::Ssse3, CpuLevel::Sse41Pclmul, CpuLevel::Avx2}) {
+    candidates.push_back(CapCpuFeatures(detected, level));
+  }
+  candidates.push_back(wideMultiplierOnly);
+  candidates.push_back(detected);
   std::vector<CrcKernels> out;
-  for (CpuLevel level : {CpuLevel::Scalar, CpuLevel::Sse2, CpuLevel::Ssse3, CpuLevel::Sse41Pclmul, CpuLevel::Avx2,
-                         CpuLevel::Avx512}) {
-    const CrcKernels k = SelectCrcKernels(CapCpuFeatures(DetectedCpuFeatures(), level));
+  for (const CpuFeatures& f : candidates) {
+    const CrcKernels k = SelectCrcKernels(f);
     if (out.empty() || std::string(out.back().name) != k.name) out.push_back(k);
   }
   return out;
@@ -126,8 +135,16 @@ TEST(CrcDispatch, PicksByFeatures) {
   CpuFeatures avx512 = sse41;
   avx512.avx = avx512.avx2 = avx512.avx512f = avx512.avx512bw = avx512.avx512vl = avx512.vpclmul = true;
   EXPECT_STREQ(SelectCrcKernels(avx512).name, "fold512");
+  avx512.sse41 = false;  // the wide paths end with 128-bit code
+  EXPECT_STREQ(SelectCrcKernels(avx512).name, "slice8");
+  avx512.sse41 = true;
   avx512.vpclmul = false;
   EXPECT_STREQ(SelectCrcKernels(avx512).name, "fold128");
+  CpuFeatures avx2 = sse41;
+  avx2.avx = avx2.avx2 = avx2.vpclmul = true;
+  EXPECT_STREQ(SelectCrcKernels(avx2).name, "fold256");
+  avx2.avx2 = false;
+  EXPECT_STREQ(SelectCrcKernels(avx2).name, "fold128");
 }
 
 // Every path against the reference: all lengths 0..1024 at all start alignments 0..15.
