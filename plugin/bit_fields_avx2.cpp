@@ -2,8 +2,8 @@
 // rest of the plug-in stays plain i686 code. Ranges shorter than a vector, and the
 // bytes after the last whole vector, go to the 64-bit word primitives.
 //
-// Searches test four vectors per step (one OR and one VPTEST) and rescan the block
-// vector by vector only once it is known to hold a hit. A shifted copy builds each
+// Searches fold eight vectors per step into one and test it (VPTEST), and rescan the
+// block vector by vector only once it is known to hold a hit. A shifted copy builds each
 // 64-bit lane from two unaligned loads one byte apart, as the word version does, so
 // the lanes need nothing from each other.
 #include <immintrin.h>
@@ -34,12 +34,39 @@ PLUG_AVX2 inline int64_t FirstBitOf(__m256i x, size_t at) {
 PLUG_AVX2 int64_t FirstBitNotEqualAvx2(const uint8_t* p, size_t count, uint8_t skip) {
   const __m256i s = _mm256_set1_epi8(static_cast<char>(skip));
   size_t i = 0;
-  for (; i + 4 * kVector <= count; i += 4 * kVector) {
-    const __m256i x0 = _mm256_xor_si256(LoadV(p + i), s);
-    const __m256i x1 = _mm256_xor_si256(LoadV(p + i + kVector), s);
-    const __m256i x2 = _mm256_xor_si256(LoadV(p + i + 2 * kVector), s);
-    const __m256i x3 = _mm256_xor_si256(LoadV(p + i + 3 * kVector), s);
-    if (AnyBit(_mm256_or_si256(_mm256_or_si256(x0, x1), _mm256_or_si256(x2, x3)))) break;
+  if (count >= 8 * kVector) {
+    // One unaligned vector, then on from the next 32-byte boundary: loads that split
+    // cache lines would halve the skipping speed.
+    const __m256i x = _mm256_xor_si256(LoadV(p), s);
+    if (AnyBit(x)) {
+      const int64_t hit = FirstBitOf(x, 0);
+      _mm256_zeroupper();
+      return hit;
+    }
+    i = kVector - (reinterpret_cast<uintptr_t>(p) & (kVector - 1));
+  }
+  // Skipping: eight vectors per test, folded with OR when looking for a 1 bit (any bit
+  // set shows) and with AND when looking for a 0 bit (any bit clear shows).
+  if (skip == 0x00) {
+    for (; i + 8 * kVector <= count; i += 8 * kVector) {
+      const uint8_t* q = p + i;
+      const __m256i x = _mm256_or_si256(
+          _mm256_or_si256(_mm256_or_si256(LoadV(q), LoadV(q + kVector)),
+                          _mm256_or_si256(LoadV(q + 2 * kVector), LoadV(q + 3 * kVector))),
+          _mm256_or_si256(_mm256_or_si256(LoadV(q + 4 * kVector), LoadV(q + 5 * kVector)),
+                          _mm256_or_si256(LoadV(q + 6 * kVector), LoadV(q + 7 * kVector))));
+      if (AnyBit(x)) break;
+    }
+  } else if (skip == 0xFF) {
+    for (; i + 8 * kVector <= count; i += 8 * kVector) {
+      const uint8_t* q = p + i;
+      const __m256i x = _mm256_and_si256(
+          _mm256_and_si256(_mm256_and_si256(LoadV(q), LoadV(q + kVector)),
+                           _mm256_and_si256(LoadV(q + 2 * kVector), LoadV(q + 3 * kVector))),
+          _mm256_and_si256(_mm256_and_si256(LoadV(q + 4 * kVector), LoadV(q + 5 * kVector)),
+                           _mm256_and_si256(LoadV(q + 6 * kVector), LoadV(q + 7 * kVector))));
+      if (!_mm256_testc_si256(x, s)) break;
+    }
   }
   for (; i + kVector <= count; i += kVector) {
     const __m256i x = _mm256_xor_si256(LoadV(p + i), s);
@@ -139,8 +166,16 @@ PLUG_AVX2 void CopyShiftedAvx2(const uint8_t* src, uint8_t* dst, size_t first, s
   const int up = shift > 0 ? shift : 0;
   const int down = shift < 0 ? -shift : 0;
   const size_t end = first + count;
+  // Stores that split cache lines cost more than the loads: the bytes up to the first
+  // 32-byte boundary of the destination (in the direction of the run) go one word or
+  // byte at a time, the vectors are then stored aligned.
+  const size_t misalign = reinterpret_cast<uintptr_t>(dst + first) & (kVector - 1);
   if (!backward) {
     size_t k = first;
+    if (count >= 4 * kVector && misalign != 0) {
+      k = first + kVector - misalign;
+      CopyShiftedWords(src, dst, first, k - first, shift, false);
+    }
     for (; k + 2 * kVector <= end; k += 2 * kVector) {
       const __m256i v0 = ShiftedV(src, k, up, down);
       const __m256i v1 = ShiftedV(src, k + kVector, up, down);
@@ -151,6 +186,11 @@ PLUG_AVX2 void CopyShiftedAvx2(const uint8_t* src, uint8_t* dst, size_t first, s
     CopyShiftedWords(src, dst, k, end - k, shift, false);
   } else {
     size_t k = end;
+    const size_t tail = reinterpret_cast<uintptr_t>(dst + end) & (kVector - 1);
+    if (count >= 4 * kVector && tail != 0) {
+      k = end - tail;
+      CopyShiftedWords(src, dst, k, tail, shift, true);
+    }
     for (; k >= first + 2 * kVector; k -= 2 * kVector) {
       const __m256i v1 = ShiftedV(src, k - kVector, up, down);
       const __m256i v0 = ShiftedV(src, k - 2 * kVector, up, down);
