@@ -164,7 +164,8 @@ const Kernels kScalarKernels = {
 };
 
 const Kernels& KernelsFor(const CpuFeatures& features) {
-  if (features.avx2 && detail::kAvx2Kernels.firstBitNotEqual != nullptr) return detail::kAvx2Kernels;
+  if (features.avx2) return detail::kAvx2Kernels;
+  if (features.sse2) return detail::kSse2Kernels;
   return kScalarKernels;
 }
 

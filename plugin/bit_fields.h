@@ -52,7 +52,8 @@ struct Kernels {
 const Kernels& KernelsFor(const CpuFeatures& features);
 const Kernels& DefaultKernels();
 
-// The scalar tier (64-bit words), always present; the others fall back to it.
+// The scalar tier (64-bit words), always present; the SSE2 and AVX2 tiers hand their
+// short ranges and tails to it.
 extern const Kernels kScalarKernels;
 
 // True if 0 <= bitNum < n and the bit is 1.
@@ -101,12 +102,13 @@ void ClearBits(uint8_t* base, int32_t bitOfs, int32_t bits);
 }  // namespace bytewise
 
 // Internal: the scalar word primitives (used by the wider tiers for their tails) and
-// the AVX2 table (null where the compiler cannot build it).
+// the vector tables.
 namespace detail {
 int64_t FirstBitNotEqualWords(const uint8_t* p, size_t count, uint8_t skip);
 int64_t FirstDifferenceWords(const uint8_t* a, const uint8_t* b, size_t count);
 void CombineWords(Op op, const uint8_t* a, const uint8_t* b, uint8_t* d, size_t count);
 void CopyShiftedWords(const uint8_t* src, uint8_t* dst, size_t first, size_t count, int shift, bool backward);
+extern const Kernels kSse2Kernels;
 extern const Kernels kAvx2Kernels;
 }  // namespace detail
 

@@ -1,6 +1,7 @@
 // Bit-field kernels, cases named <operation>/<implementation>, the argument the number
 // of bytes each field covers. "ours" is the routine the plug-in runs on this CPU,
-// "words" the same capped at 64-bit words, "ref" the byte-at-a-time routine; memmove
+// "sse2" and "words" the same capped at SSE2 and at 64-bit words, "ref" the
+// byte-at-a-time routine; memmove
 // and memchr over the same bytes are the memory-speed yardsticks.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@ namespace {
 
 const bitfield::Kernels& Best() { return bitfield::DefaultKernels(); }
 const bitfield::Kernels& Words() { return bitfield::kScalarKernels; }
+const bitfield::Kernels& Sse2() { return bitfield::KernelsFor(CapCpuFeatures(DetectedCpuFeatures(), CpuLevel::Sse2)); }
 
 // Three fields in one allocation, a third of a page apart in their low address bits:
 // fields that share their page offset make loads wait on unrelated stores (4K
@@ -53,6 +55,7 @@ void CopyBitsShift3(benchmark::State& state) {
   for (auto _ : state) {
     if (impl == 0) bitfield::CopyBits(buf.a.data(), 0, buf.d.data(), 3, bits, Best());
     if (impl == 1) bitfield::CopyBits(buf.a.data(), 0, buf.d.data(), 3, bits, Words());
+    if (impl == 3) bitfield::CopyBits(buf.a.data(), 0, buf.d.data(), 3, bits, Sse2());
     if (impl == 2) bitfield::bytewise::CopyBits(buf.a.data(), 0, buf.d.data(), 3, bits);
     benchmark::DoNotOptimize(buf.d.data());
   }
@@ -81,6 +84,7 @@ void FindTrueSparse(benchmark::State& state) {
     int32_t hit = 0;
     if (impl == 0) hit = bitfield::Find(buf.a.data(), n, 0, true, Best());
     if (impl == 1) hit = bitfield::Find(buf.a.data(), n, 0, true, Words());
+    if (impl == 3) hit = bitfield::Find(buf.a.data(), n, 0, true, Sse2());
     if (impl == 2) hit = bitfield::bytewise::Find(buf.a.data(), n, 0, true);
     if (hit != n - 1) state.SkipWithError("wrong hit");
     benchmark::DoNotOptimize(hit);
@@ -95,6 +99,7 @@ void And(benchmark::State& state) {
   for (auto _ : state) {
     if (impl == 0) bitfield::Combine(bitfield::Op::And, buf.a.data(), n, buf.b.data(), buf.d.data(), Best());
     if (impl == 1) bitfield::Combine(bitfield::Op::And, buf.a.data(), n, buf.b.data(), buf.d.data(), Words());
+    if (impl == 3) bitfield::Combine(bitfield::Op::And, buf.a.data(), n, buf.b.data(), buf.d.data(), Sse2());
     if (impl == 2) bitfield::bytewise::Combine(bitfield::Op::And, buf.a.data(), n, buf.b.data(), buf.d.data());
     benchmark::DoNotOptimize(buf.d.data());
   }
@@ -177,11 +182,13 @@ void Memchr(benchmark::State& state) {
 
 #define SIZES ->Arg(65536)->Arg(1048576)->Arg(16777216)
 BENCHMARK(CopyBitsShift3<0>)->Name("copybits_shift3/ours") SIZES;
+BENCHMARK(CopyBitsShift3<3>)->Name("copybits_shift3/sse2") SIZES;
 BENCHMARK(CopyBitsShift3<1>)->Name("copybits_shift3/words") SIZES;
 BENCHMARK(CopyBitsShift3<2>)->Name("copybits_shift3/ref") SIZES;
 BENCHMARK(CopyBitsAligned)->Name("copybits_aligned/ours") SIZES;
 BENCHMARK(Memmove)->Name("memmove/libc") SIZES;
 BENCHMARK(FindTrueSparse<0>)->Name("find_true_sparse/ours") SIZES;
+BENCHMARK(FindTrueSparse<3>)->Name("find_true_sparse/sse2") SIZES;
 BENCHMARK(FindTrueSparse<1>)->Name("find_true_sparse/words") SIZES;
 BENCHMARK(FindTrueSparse<2>)->Name("find_true_sparse/ref") SIZES;
 BENCHMARK(Memchr)->Name("memchr/libc") SIZES;
@@ -190,6 +197,7 @@ BENCHMARK(FindFalseDense<2>)->Name("find_false_dense/ref") SIZES;
 BENCHMARK(Compare<0>)->Name("compare_equal/ours") SIZES;
 BENCHMARK(Compare<2>)->Name("compare_equal/ref") SIZES;
 BENCHMARK(And<0>)->Name("and/ours") SIZES;
+BENCHMARK(And<3>)->Name("and/sse2") SIZES;
 BENCHMARK(And<1>)->Name("and/words") SIZES;
 BENCHMARK(And<2>)->Name("and/ref") SIZES;
 BENCHMARK(Not<0>)->Name("not/ours") SIZES;

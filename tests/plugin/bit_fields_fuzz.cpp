@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     start[static_cast<size_t>(i)] = mode == 0 ? b : mode == 1 ? (b < 8 ? b : 0) : (b < 8 ? b : 0xFF);
   }
   const Reader params{data + 1, 23};
-  for (CpuLevel level : {CpuLevel::Scalar, CpuLevel::Best}) {
+  for (CpuLevel level : {CpuLevel::Scalar, CpuLevel::Sse2, CpuLevel::Best}) {
     RunOne(bitfield::KernelsFor(CapCpuFeatures(DetectedCpuFeatures(), level)), params, start);
   }
   return 0;

@@ -66,7 +66,7 @@ Impl Bytewise() {
 std::vector<Impl> AllImpls() {
   std::vector<Impl> impls;
   const bitfield::Kernels* previous = nullptr;
-  for (CpuLevel level : {CpuLevel::Scalar, CpuLevel::Avx2, CpuLevel::Avx512}) {
+  for (CpuLevel level : {CpuLevel::Scalar, CpuLevel::Sse2, CpuLevel::Avx2, CpuLevel::Avx512}) {
     const bitfield::Kernels& k = bitfield::KernelsFor(CapCpuFeatures(DetectedCpuFeatures(), level));
     if (&k != previous) impls.push_back(Words(k));
     previous = &k;

@@ -333,6 +333,7 @@ TEST_F(BitSetTest, CloneCopiesIntoItsOwnStorage) {
 // Every storage string goes with its set, and a failed Clone leaves nothing behind.
 TEST_F(BitSetTest, LedgerStaysClean) {
   const size_t before = LiveStrings();
+  const size_t objects = host.ledger().LiveCount(host::Ledger::Kind::Object);
   {
     Value a = NewSet(100);
     Value b = host.CallMethod(a, "Clone", {});
@@ -341,7 +342,7 @@ TEST_F(BitSetTest, LedgerStaysClean) {
     EXPECT_TRUE(none.IsNil());
   }
   EXPECT_EQ(LiveStrings(), before);
-  EXPECT_TRUE(host.LiveObjects().empty() || host.ledger().LiveCount(host::Ledger::Kind::Object) == 0);
+  EXPECT_EQ(host.ledger().LiveCount(host::Ledger::Kind::Object), objects);
 }
 
 // "REALBuildString" as the host has it, or failing like a host out of memory.
