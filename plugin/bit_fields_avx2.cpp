@@ -2,10 +2,10 @@
 // rest of the plug-in stays plain i686 code. Ranges shorter than a vector, and the
 // bytes after the last whole vector, go to the 64-bit word primitives.
 //
-// Searches fold eight vectors per step into one and test it (VPTEST), and rescan the
-// block vector by vector only once it is known to hold a hit. A shifted copy builds each
-// 64-bit lane from two unaligned loads one byte apart, as the word version does, so
-// the lanes need nothing from each other.
+// Searches and comparisons fold eight vectors per step into one and test it (VPTEST),
+// from an aligned address on, and rescan the block vector by vector only once it is
+// known to hold a hit. A shifted copy builds each 64-bit lane from two unaligned loads
+// one byte apart, as the word version does, so the lanes need nothing from each other.
 #include <immintrin.h>
 
 #include "plugin/bit_fields.h"
@@ -81,14 +81,29 @@ PLUG_AVX2 int64_t FirstBitNotEqualAvx2(const uint8_t* p, size_t count, uint8_t s
   return hit < 0 ? hit : static_cast<int64_t>(i) * 8 + hit;
 }
 
+PLUG_AVX2 inline __m256i XorAt(const uint8_t* a, const uint8_t* b, size_t k) {
+  return _mm256_xor_si256(LoadV(a + k), LoadV(b + k));
+}
+
 PLUG_AVX2 int64_t FirstDifferenceAvx2(const uint8_t* a, const uint8_t* b, size_t count) {
   size_t i = 0;
-  for (; i + 4 * kVector <= count; i += 4 * kVector) {
-    const __m256i x0 = _mm256_xor_si256(LoadV(a + i), LoadV(b + i));
-    const __m256i x1 = _mm256_xor_si256(LoadV(a + i + kVector), LoadV(b + i + kVector));
-    const __m256i x2 = _mm256_xor_si256(LoadV(a + i + 2 * kVector), LoadV(b + i + 2 * kVector));
-    const __m256i x3 = _mm256_xor_si256(LoadV(a + i + 3 * kVector), LoadV(b + i + 3 * kVector));
-    if (AnyBit(_mm256_or_si256(_mm256_or_si256(x0, x1), _mm256_or_si256(x2, x3)))) break;
+  if (count >= 8 * kVector) {
+    // One unaligned pair, then on from the first field's next 32-byte boundary.
+    const __m256i x = XorAt(a, b, 0);
+    if (AnyBit(x)) {
+      const int64_t hit = FirstBitOf(x, 0);
+      _mm256_zeroupper();
+      return hit;
+    }
+    i = kVector - (reinterpret_cast<uintptr_t>(a) & (kVector - 1));
+  }
+  for (; i + 8 * kVector <= count; i += 8 * kVector) {
+    const __m256i x = _mm256_or_si256(
+        _mm256_or_si256(_mm256_or_si256(XorAt(a, b, i), XorAt(a, b, i + kVector)),
+                        _mm256_or_si256(XorAt(a, b, i + 2 * kVector), XorAt(a, b, i + 3 * kVector))),
+        _mm256_or_si256(_mm256_or_si256(XorAt(a, b, i + 4 * kVector), XorAt(a, b, i + 5 * kVector)),
+                        _mm256_or_si256(XorAt(a, b, i + 6 * kVector), XorAt(a, b, i + 7 * kVector))));
+    if (AnyBit(x)) break;
   }
   for (; i + kVector <= count; i += kVector) {
     const __m256i x = _mm256_xor_si256(LoadV(a + i), LoadV(b + i));
