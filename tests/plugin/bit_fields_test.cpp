@@ -159,7 +159,14 @@ TEST_P(BitFieldsTest, SingleFieldRoutines) {
         }
       }
 
-      for (int32_t s : {1, -1, 3, -3, 7, 8, -8, 9, 63, 64, -65, n - 1, 1 - n, n, -n, n + 1, INT32_MIN, INT32_MAX}) {
+      // Every shift count for small fields, a sample for large ones.
+      std::vector<int32_t> shifts = {INT32_MIN, INT32_MAX, INT32_MIN + 1};
+      if (n <= 3 * 64) {
+        for (int32_t s = -n - 1; s <= n + 1; ++s) shifts.push_back(s);
+      } else {
+        for (int32_t s : {1, -1, 3, -3, 7, 8, -8, 9, 63, 64, -65, n - 1, 1 - n, n, -n, n + 1}) shifts.push_back(s);
+      }
+      for (int32_t s : shifts) {
         g.Fill(start.data());
         expected = start;
         impl().shift(g.data(), n, s);
@@ -168,7 +175,11 @@ TEST_P(BitFieldsTest, SingleFieldRoutines) {
       }
 
       if (n > 0) {
-        for (int32_t bitNum : {-1, 0, n / 2, n - 1, n}) {
+        std::vector<int32_t> bitNums = {INT32_MIN, -1, 0, n / 2, n - 1, n, INT32_MAX};
+        if (n <= 3 * 64) {
+          for (int32_t b = 1; b < n - 1; ++b) bitNums.push_back(b);
+        }
+        for (int32_t bitNum : bitNums) {
           g.Fill(start.data());
           expected = start;
           EXPECT_EQ(bitfield::Bit(g.data(), n, bitNum), bitmodel::Bit(start.data(), n, bitNum));
