@@ -1,0 +1,147 @@
+// The bit-field primitives 16 bytes at a time with SSE2, for processors without AVX2.
+// Same shapes as the AVX2 versions (bit_fields_avx2.cpp): searches fold eight vectors
+// per test, combinations keep the byte order's result by storing each vector before
+// loading the next, shifted copies build each 64-bit lane from two loads one byte
+// apart. SSE2 has no VPTEST: a vector is tested by comparing its bytes with the
+// skipped byte and collecting the comparison's mask (PMOVMSKB).
+#include <emmintrin.h>
+
+#include "plugin/bit_fields.h"
+
+namespace bitfield::detail {
+namespace {
+
+#define PLUG_SSE2 __attribute__((target("sse2")))
+
+constexpr size_t kVector = 16;
+
+PLUG_SSE2 inline __m128i LoadV(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+PLUG_SSE2 inline void StoreV(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+
+// Mask of the bytes of v that are not `s` (one bit per byte).
+PLUG_SSE2 inline unsigned Differing(__m128i v, __m128i s) {
+  return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, s))) & 0xFFFFu;
+}
+
+PLUG_SSE2 int64_t FirstBitNotEqualSse2(const uint8_t* p, size_t count, uint8_t skip) {
+  const __m128i s = _mm_set1_epi8(static_cast<char>(skip));
+  size_t i = 0;
+  if (count >= 8 * kVector) {
+    // One unaligned vector, then on from the next 16-byte boundary.
+    if (const unsigned m = Differing(LoadV(p), s)) {
+      const unsigned byte = static_cast<unsigned>(__builtin_ctz(m));
+      return static_cast<int64_t>(byte) * 8 + __builtin_ctz(static_cast<uint8_t>(p[byte] ^ skip));
+    }
+    i = kVector - (reinterpret_cast<uintptr_t>(p) & (kVector - 1));
+  }
+  if (skip == 0x00 || skip == 0xFF) {
+    for (; i + 8 * kVector <= count; i += 8 * kVector) {
+      const uint8_t* q = p + i;
+      __m128i x0 = LoadV(q), x1 = LoadV(q + kVector), x2 = LoadV(q + 2 * kVector), x3 = LoadV(q + 3 * kVector);
+      __m128i x4 = LoadV(q + 4 * kVector), x5 = LoadV(q + 5 * kVector), x6 = LoadV(q + 6 * kVector),
+              x7 = LoadV(q + 7 * kVector);
+      // OR keeps any 1 bit (looking for a 1), AND any 0 bit (looking for a 0).
+      const __m128i x = skip == 0
+                            ? _mm_or_si128(_mm_or_si128(_mm_or_si128(x0, x1), _mm_or_si128(x2, x3)),
+                                           _mm_or_si128(_mm_or_si128(x4, x5), _mm_or_si128(x6, x7)))
+                            : _mm_and_si128(_mm_and_si128(_mm_and_si128(x0, x1), _mm_and_si128(x2, x3)),
+                                            _mm_and_si128(_mm_and_si128(x4, x5), _mm_and_si128(x6, x7)));
+      if (Differing(x, s)) break;
+    }
+  }
+  for (; i + kVector <= count; i += kVector) {
+    if (const unsigned m = Differing(LoadV(p + i), s)) {
+      const size_t byte = i + static_cast<unsigned>(__builtin_ctz(m));
+      return static_cast<int64_t>(byte) * 8 + __builtin_ctz(static_cast<uint8_t>(p[byte] ^ skip));
+    }
+  }
+  const int64_t hit = FirstBitNotEqualWords(p + i, count - i, skip);
+  return hit < 0 ? hit : static_cast<int64_t>(i) * 8 + hit;
+}
+
+PLUG_SSE2 int64_t FirstDifferenceSse2(const uint8_t* a, const uint8_t* b, size_t count) {
+  size_t i = 0;
+  for (; i + kVector <= count; i += kVector) {
+    const unsigned m = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(LoadV(a + i), LoadV(b + i)))) & 0xFFFFu;
+    if (m != 0) {
+      const size_t byte = i + static_cast<unsigned>(__builtin_ctz(m));
+      return static_cast<int64_t>(byte) * 8 + __builtin_ctz(static_cast<uint8_t>(a[byte] ^ b[byte]));
+    }
+  }
+  const int64_t hit = FirstDifferenceWords(a + i, b + i, count - i);
+  return hit < 0 ? hit : static_cast<int64_t>(i) * 8 + hit;
+}
+
+template <Op op>
+PLUG_SSE2 inline __m128i ApplyV(__m128i a, __m128i b) {
+  const __m128i ones = _mm_set1_epi8(-1);
+  if constexpr (op == Op::And) {
+    return _mm_and_si128(a, b);
+  } else if constexpr (op == Op::Or) {
+    return _mm_or_si128(a, b);
+  } else if constexpr (op == Op::XOr) {
+    return _mm_xor_si128(a, b);
+  } else if constexpr (op == Op::NOr) {
+    return _mm_xor_si128(_mm_and_si128(a, b), ones);
+  } else if constexpr (op == Op::NAnd) {
+    return _mm_xor_si128(_mm_or_si128(a, b), ones);
+  } else if constexpr (op == Op::Diff) {
+    return _mm_andnot_si128(b, a);
+  } else if constexpr (op == Op::Copy) {
+    return a;
+  } else {
+    static_assert(op == Op::Not);
+    return _mm_xor_si128(a, ones);
+  }
+}
+
+inline bool CloseAbove(const uint8_t* d, const uint8_t* s, size_t width) {
+  const uintptr_t distance = reinterpret_cast<uintptr_t>(d) - reinterpret_cast<uintptr_t>(s);
+  return distance != 0 && distance < width;
+}
+
+template <Op op>
+PLUG_SSE2 void CombineSse2(const uint8_t* a, const uint8_t* b, uint8_t* d, size_t count) {
+  if (CloseAbove(d, a, kVector) || CloseAbove(d, b, kVector)) return CombineWords(op, a, b, d, count);
+  size_t i = 0;
+  for (; i + kVector <= count; i += kVector) StoreV(d + i, ApplyV<op>(LoadV(a + i), LoadV(b + i)));
+  CombineWords(op, a + i, b + i, d + i, count - i);
+}
+
+PLUG_SSE2 inline __m128i ShiftedV(const uint8_t* src, size_t k, int up, int down) {
+  if (up) {
+    return _mm_or_si128(_mm_sll_epi64(LoadV(src + k), _mm_cvtsi32_si128(up)),
+                        _mm_srl_epi64(LoadV(src + k - 1), _mm_cvtsi32_si128(8 - up)));
+  }
+  return _mm_or_si128(_mm_srl_epi64(LoadV(src + k), _mm_cvtsi32_si128(down)),
+                      _mm_sll_epi64(LoadV(src + k + 1), _mm_cvtsi32_si128(8 - down)));
+}
+
+PLUG_SSE2 void CopyShiftedSse2(const uint8_t* src, uint8_t* dst, size_t first, size_t count, int shift,
+                               bool backward) {
+  const int up = shift > 0 ? shift : 0;
+  const int down = shift < 0 ? -shift : 0;
+  const size_t end = first + count;
+  if (!backward) {
+    size_t k = first;
+    for (; k + kVector <= end; k += kVector) StoreV(dst + k, ShiftedV(src, k, up, down));
+    CopyShiftedWords(src, dst, k, end - k, shift, false);
+  } else {
+    size_t k = end;
+    for (; k >= first + kVector; k -= kVector) StoreV(dst + k - kVector, ShiftedV(src, k - kVector, up, down));
+    CopyShiftedWords(src, dst, first, k - first, shift, true);
+  }
+}
+
+}  // namespace
+
+const Kernels kSse2Kernels = {
+    FirstBitNotEqualSse2,
+    FirstDifferenceSse2,
+    {CombineSse2<Op::And>, CombineSse2<Op::Or>, CombineSse2<Op::XOr>, CombineSse2<Op::NOr>, CombineSse2<Op::NAnd>,
+     CombineSse2<Op::Diff>, CombineSse2<Op::Copy>, CombineSse2<Op::Not>},
+    CopyShiftedSse2,
+    "sse2",
+};
+
+}  // namespace bitfield::detail
