@@ -125,20 +125,7 @@ TEST_F(ChecksumsTest, CheckValuesThroughEverySource) {
   EXPECT_EQ(r.ccitt, 12739);        // 0x31C3
   EXPECT_EQ(r.crc32, -873187034);   // 0xCBF43926
 
-  struct VantorCase {
-    int32_t width;
-    uint64_t check, empty;
-  };
-  const VantorCase cases[] = {
-      {16, 0x11B7, 0xE44A},
-      {17, 0x1B1C0, 0x1E44A},
-      {24, 0xDA8804, 0xD5E44A},
-      {32, 0xAD752FE6, 0x0CD5E44A},
-      {48, 0xD8BE7F28C577, 0x32B10CD5E44A},
-      {63, 0x1BF2F241FA4F0721, 0x7AC432B10CD5E44A},
-      {64, 0x1B439313DCFB70C0, 0xFAC432B10CD5E44A},
-  };
-  for (const VantorCase& c : cases) {
+  for (const crc_model::VantorCheck& c : crc_model::kVantorChecks) {
     SCOPED_TRACE(c.width);
     EXPECT_EQ(VantorThroughEverySource(c.width, kCheck), Image(c.check));
     EXPECT_EQ(VantorThroughEverySource(c.width, ""), Image(c.empty));

@@ -53,4 +53,20 @@ inline uint64_t Vantor(int width, const uint8_t* p, size_t n) {
   return r;
 }
 
+// The variable-width CRC's documented results for "123456789" (check) and for no bytes
+// (empty, the initial register of that width).
+struct VantorCheck {
+  int32_t width;
+  uint64_t check, empty;
+};
+inline constexpr VantorCheck kVantorChecks[] = {
+    {16, 0x11B7, 0xE44A},
+    {17, 0x1B1C0, 0x1E44A},
+    {24, 0xDA8804, 0xD5E44A},
+    {32, 0xAD752FE6, 0x0CD5E44A},
+    {48, 0xD8BE7F28C577, 0x32B10CD5E44A},
+    {63, 0x1BF2F241FA4F0721, 0x7AC432B10CD5E44A},
+    {64, 0x1B439313DCFB70C0, 0xFAC432B10CD5E44A},
+};
+
 }  // namespace crc_model

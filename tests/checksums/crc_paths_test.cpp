@@ -59,20 +59,6 @@ TEST(CrcTables, KnownEntries) {
   }
 }
 
-struct VantorCheck {
-  int32_t width;
-  uint64_t check, empty;
-};
-const VantorCheck kVantorChecks[] = {
-    {16, 0x11B7, 0xE44A},
-    {17, 0x1B1C0, 0x1E44A},
-    {24, 0xDA8804, 0xD5E44A},
-    {32, 0xAD752FE6, 0x0CD5E44A},
-    {48, 0xD8BE7F28C577, 0x32B10CD5E44A},
-    {63, 0x1BF2F241FA4F0721, 0x7AC432B10CD5E44A},
-    {64, 0x1B439313DCFB70C0, 0xFAC432B10CD5E44A},
-};
-
 TEST(CrcReference, CheckAndEmptyValues) {
   EXPECT_EQ(CrcCcittRef(kCheck, 9), 0x31C3);
   EXPECT_EQ(Crc32Ref(kCheck, 9), 0xCBF43926u);
@@ -80,7 +66,7 @@ TEST(CrcReference, CheckAndEmptyValues) {
     EXPECT_EQ(CrcCcittRef(nullptr, length), 0);
     EXPECT_EQ(Crc32Ref(nullptr, length), 0u);
   }
-  for (const VantorCheck& c : kVantorChecks) {
+  for (const crc_model::VantorCheck& c : crc_model::kVantorChecks) {
     SCOPED_TRACE(c.width);
     EXPECT_EQ(CrcVantorRef(c.width, kCheck, 9), c.check);
     EXPECT_EQ(CrcVantorRef(c.width, nullptr, 0), c.empty);
