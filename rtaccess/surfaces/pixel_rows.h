@@ -75,3 +75,5 @@ extern const CombineRowFunction kCombineForwardSse2[kCombineOperatorCount];
 extern const CombineRowFunction kCombineBackwardSse2[kCombineOperatorCount];
 extern const CombineRowFunction kCombineForwardAvx2[kCombineOperatorCount];
 extern const CombineRowFunction kCombineBackwardAvx2[kCombineOperatorCount];
+extern const CombineRowFunction kCombineForwardAvx512[kCombineOperatorCount];
+extern const CombineRowFunction kCombineBackwardAvx512[kCombineOperatorCount];
