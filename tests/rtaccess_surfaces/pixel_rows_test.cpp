@@ -98,6 +98,37 @@ TEST(PixelRowsTest, EveryLevelChoosesItsRows) {
   std::printf("\n");
 }
 
+// The AVX-512 combining rows only where F and BW are both usable (cpu_features clears
+// them when the OS does not save the wide registers); checked on made-up features, so
+// it holds on machines without AVX-512 too. Nothing here is called.
+TEST(PixelRowsTest, WidestCombiningRowsNeedAvx512FAndBw) {
+  CpuFeatures avx2;
+  avx2.sse2 = avx2.ssse3 = avx2.sse41 = avx2.avx = avx2.avx2 = true;
+  struct Case {
+    bool f, bw, vl;
+    const CombineRowFunction* expected;
+  };
+  const Case cases[] = {
+      {false, false, false, kCombineForwardAvx2},
+      {true, false, true, kCombineForwardAvx2},
+      {false, true, true, kCombineForwardAvx2},
+      {true, true, false, kCombineForwardAvx512},
+      {true, true, true, kCombineForwardAvx512},
+  };
+  for (const Case& c : cases) {
+    CpuFeatures f = avx2;
+    f.avx512f = c.f;
+    f.avx512bw = c.bw;
+    f.avx512vl = c.vl;
+    const PixelRowSet rows = SelectPixelRows(f);
+    for (int op = 0; op < kCombineOperatorCount; ++op) {
+      EXPECT_EQ(rows.combineForward[op], c.expected[op]) << "f " << c.f << " bw " << c.bw << " op " << op;
+    }
+    EXPECT_EQ(rows.combineBackward[13], c.expected == kCombineForwardAvx2 ? kCombineBackwardAvx2[13] : kCombineBackwardAvx512[13]);
+    EXPECT_EQ(SelectPixelRows(CapCpuFeatures(f, CpuLevel::Avx2)).combineForward[14], kCombineForwardAvx2[14]);
+  }
+}
+
 TEST(PixelRowsTest, ConversionsMatchTheReference) {
   struct Row {
     const char* name;
