@@ -2,6 +2,8 @@
 // pixels), cases named <operation>/<implementation>:
 //   ours    the rectangle kernels with the rows chosen for this machine
 //   ref     the same kernels with the C reference rows
+//   avx2    (combining only, where this machine picks a wider tier) the same kernels with
+//           the rows chosen for AVX2, to show what the wider tier gains
 //   libyuv  libyuv's function for the same conversion, or a comparable ARGB operation
 //           as a speed peer (its add and subtract saturate, its multiply rounds
 //           differently; its RAWToARGB writes 255 where ours writes 0)
@@ -67,6 +69,8 @@ void Add(const std::string& name, F pass) {
 void RegisterAll() {
   const PixelRowSet& ours = PixelRows();
   const PixelRowSet& ref = kPixelRowsRef;
+  static const PixelRowSet avx2 = SelectPixelRows(CapCpuFeatures(DetectedCpuFeatures(), CpuLevel::Avx2));
+  const bool wider = ours.combineForward[13] != avx2.combineForward[13];
   for (const auto& [impl, rows] : {std::pair{"ours", &ours}, std::pair{"ref", &ref}}) {
     Add(std::string("to_triples32/") + impl, [rows](Images& im) {
       PixelsToTriples32(im.Surface(im.pixels), 0, 0, im.side, im.side, im.triples.data, *rows);
@@ -93,7 +97,8 @@ void RegisterAll() {
   });
 
   for (int op = 0; op < kCombineOperatorCount; ++op) {
-    for (const auto& [impl, rows] : {std::pair{"ours", &ours}, std::pair{"ref", &ref}}) {
+    for (const auto& [impl, rows] : {std::pair{"ours", &ours}, std::pair{"ref", &ref}, std::pair{"avx2", &avx2}}) {
+      if (rows == &avx2 && !wider) continue;
       Add("combine_op" + std::to_string(op) + "/" + impl, [rows, op](Images& im) {
         CombineRows(im.Surface(im.other), 0, 0, im.Surface(im.pixels), 0, 0, im.side, im.side, 4, op, *rows);
       });

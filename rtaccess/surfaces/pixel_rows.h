@@ -2,8 +2,8 @@
 // R,G,B triples, or one run of bytes combined with another through a byte operator.
 //
 // Each row has a plain C reference (the oracle, byte at a time) and faster SIMD forms
-// that handle the bulk of a row in vectors and pass the tail to the reference, so any
-// width works. PixelRowSet bundles the fastest form of every row for one CPU; the
+// that handle the bulk of a row in vectors and pass the tail to the reference (the
+// AVX-512 rows finish it with byte-masked vectors instead), so any width works. PixelRowSet bundles the fastest form of every row for one CPU; the
 // surface kernels (pixel_rects.h) walk rows with whatever set they are given.
 //
 // Pixel formats: a depth-32 pixel is the bytes blue, green, red, X in memory; a
@@ -75,3 +75,5 @@ extern const CombineRowFunction kCombineForwardSse2[kCombineOperatorCount];
 extern const CombineRowFunction kCombineBackwardSse2[kCombineOperatorCount];
 extern const CombineRowFunction kCombineForwardAvx2[kCombineOperatorCount];
 extern const CombineRowFunction kCombineBackwardAvx2[kCombineOperatorCount];
+extern const CombineRowFunction kCombineForwardAvx512[kCombineOperatorCount];
+extern const CombineRowFunction kCombineBackwardAvx512[kCombineOperatorCount];

@@ -1,6 +1,6 @@
 // The one place that picks rows by CPU features. Each row takes the fastest form the
-// features allow: combine rows SSE2, then AVX2; conversions SSSE3, then AVX2 (the
-// triple swap stays SSSE3). Below SSE2 everything is the reference.
+// features allow: combine rows SSE2, then AVX2, then AVX-512BW; conversions SSSE3,
+// then AVX2 (the triple swap stays SSSE3). Below SSE2 everything is the reference.
 #include "rtaccess/surfaces/pixel_rows.h"
 
 PixelRowSet SelectPixelRows(const CpuFeatures& features) {
@@ -26,6 +26,13 @@ PixelRowSet SelectPixelRows(const CpuFeatures& features) {
     for (int op = 0; op < kCombineOperatorCount; ++op) {
       rows.combineForward[op] = kCombineForwardAvx2[op];
       rows.combineBackward[op] = kCombineBackwardAvx2[op];
+    }
+  }
+  // AVX-512F/BW count only where the OS saves the wider registers (see cpu_features).
+  if (features.avx2 && features.avx512f && features.avx512bw) {
+    for (int op = 0; op < kCombineOperatorCount; ++op) {
+      rows.combineForward[op] = kCombineForwardAvx512[op];
+      rows.combineBackward[op] = kCombineBackwardAvx512[op];
     }
   }
   return rows;

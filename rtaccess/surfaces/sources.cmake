@@ -9,6 +9,7 @@ list(APPEND RTACCESS_KERNEL_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/combine_rows_sse2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pixel_rows_ssse3.cpp
   ${CMAKE_CURRENT_LIST_DIR}/combine_rows_avx2.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/combine_rows_avx512.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pixel_rows_avx2.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pixel_rows_select.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pixel_rects.cpp)

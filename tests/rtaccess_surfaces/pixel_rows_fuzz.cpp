@@ -41,6 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (CpuLevel l : {CpuLevel::Sse2, CpuLevel::Ssse3, CpuLevel::Avx2}) {
       if (l <= CpuLevelOf(DetectedCpuFeatures())) levels.push_back(SelectPixelRows(CapCpuFeatures(DetectedCpuFeatures(), l)));
     }
+    // The widest rows, as this machine runs them (AVX-512BW where it has it).
+    if (CpuLevelOf(DetectedCpuFeatures()) > CpuLevel::Avx2 || DetectedCpuFeatures().avx512bw) {
+      levels.push_back(SelectPixelRows(DetectedCpuFeatures()));
+    }
   }
 
   if (selector & 1) {

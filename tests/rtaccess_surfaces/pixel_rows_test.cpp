@@ -52,7 +52,7 @@ Bytes Random(size_t n, uint32_t seed) {
 std::vector<int32_t> Widths() {
   std::vector<int32_t> w;
   for (int32_t i = 0; i <= 70; ++i) w.push_back(i);
-  for (int32_t i : {95, 96, 97, 127, 128, 129, 255, 256, 257, 1000}) w.push_back(i);
+  for (int32_t i : {95, 96, 97, 127, 128, 129, 191, 192, 193, 255, 256, 257, 1000}) w.push_back(i);
   return w;
 }
 
@@ -64,9 +64,12 @@ struct Level {
 std::vector<Level> Levels() {
   std::vector<Level> out;
   const CpuFeatures& detected = DetectedCpuFeatures();
-  for (CpuLevel l : {CpuLevel::Scalar, CpuLevel::Sse2, CpuLevel::Ssse3, CpuLevel::Avx2}) {
+  for (CpuLevel l : {CpuLevel::Scalar, CpuLevel::Sse2, CpuLevel::Ssse3, CpuLevel::Avx2, CpuLevel::Avx512}) {
     if (l <= CpuLevelOf(detected)) out.push_back({l, SelectPixelRows(CapCpuFeatures(detected, l))});
   }
+  // The AVX-512 rows need only F and BW, which a processor may have below the full
+  // AVX-512 level: test what this machine would run.
+  if (CpuLevelOf(detected) < CpuLevel::Avx512 && detected.avx512bw) out.push_back({CpuLevel::Avx512, SelectPixelRows(detected)});
   return out;
 }
 
@@ -84,9 +87,46 @@ TEST(PixelRowsTest, EveryLevelChoosesItsRows) {
     EXPECT_EQ(avx2.triplesToPixels32, &TriplesToPixels32RowAvx2);
     EXPECT_EQ(avx2.combineBackward[14], kCombineBackwardAvx2[14]);
   }
+  if (DetectedCpuFeatures().avx512bw) {
+    const PixelRowSet avx512 = SelectPixelRows(DetectedCpuFeatures());
+    EXPECT_EQ(avx512.combineForward[13], kCombineForwardAvx512[13]);
+    EXPECT_EQ(avx512.combineBackward[14], kCombineBackwardAvx512[14]);
+    EXPECT_EQ(avx512.pixelsToTriples32, &PixelsToTriples32RowAvx2);
+  }
   std::printf("rows tested at: ");
   for (const Level& l : Levels()) std::printf("%s ", CpuLevelName(l.level));
   std::printf("\n");
+}
+
+// The AVX-512 combining rows only where F and BW are both usable (cpu_features clears
+// them when the OS does not save the wide registers); checked on made-up features, so
+// it holds on machines without AVX-512 too. Nothing here is called.
+TEST(PixelRowsTest, WidestCombiningRowsNeedAvx512FAndBw) {
+  CpuFeatures avx2;
+  avx2.sse2 = avx2.ssse3 = avx2.sse41 = avx2.avx = avx2.avx2 = true;
+  struct Case {
+    bool f, bw, vl;
+    const CombineRowFunction* expected;
+  };
+  const Case cases[] = {
+      {false, false, false, kCombineForwardAvx2},
+      {true, false, true, kCombineForwardAvx2},
+      {false, true, true, kCombineForwardAvx2},
+      {true, true, false, kCombineForwardAvx512},
+      {true, true, true, kCombineForwardAvx512},
+  };
+  for (const Case& c : cases) {
+    CpuFeatures f = avx2;
+    f.avx512f = c.f;
+    f.avx512bw = c.bw;
+    f.avx512vl = c.vl;
+    const PixelRowSet rows = SelectPixelRows(f);
+    for (int op = 0; op < kCombineOperatorCount; ++op) {
+      EXPECT_EQ(rows.combineForward[op], c.expected[op]) << "f " << c.f << " bw " << c.bw << " op " << op;
+    }
+    EXPECT_EQ(rows.combineBackward[13], c.expected == kCombineForwardAvx2 ? kCombineBackwardAvx2[13] : kCombineBackwardAvx512[13]);
+    EXPECT_EQ(SelectPixelRows(CapCpuFeatures(f, CpuLevel::Avx2)).combineForward[14], kCombineForwardAvx2[14]);
+  }
 }
 
 TEST(PixelRowsTest, ConversionsMatchTheReference) {
@@ -154,13 +194,35 @@ TEST(PixelRowsTest, CombiningRowsMatchTheReference) {
   }
 }
 
+// Every (source, destination) byte pair through every operator in one run of 65536
+// bytes: the rounding of multiply and screen at 0, 255 and everything between.
+TEST(PixelRowsTest, CombiningRowsCoverEveryBytePair) {
+  Bytes src(65536), dst(65536);
+  for (size_t i = 0; i < src.size(); ++i) {
+    src[i] = static_cast<uint8_t>(i >> 8);
+    dst[i] = static_cast<uint8_t>(i);
+  }
+  for (const Level& level : Levels()) {
+    for (int op = 0; op < kCombineOperatorCount; ++op) {
+      for (bool backward : {false, true}) {
+        SCOPED_TRACE(testing::Message() << CpuLevelName(level.level) << " op " << op << (backward ? " backward" : " forward"));
+        Bytes out = dst;
+        (backward ? level.rows.combineBackward : level.rows.combineForward)[op](src.data(), out.data(), out.size());
+        for (size_t i = 0; i < out.size(); ++i) {
+          ASSERT_EQ(out[i], static_cast<uint8_t>(kCombineOperators[op](src[i], dst[i]))) << "a " << (i >> 8) << " b " << (i & 255);
+        }
+      }
+    }
+  }
+}
+
 // In one buffer: a forward row with the destination below the source and a backward
 // row with it above give the result of combining from an untouched copy of the source.
 TEST(PixelRowsTest, CombiningRowsOverlapInTheirDirection) {
   const size_t n = 300;
   for (const Level& level : Levels()) {
     for (int op = 0; op < kCombineOperatorCount; ++op) {
-      for (size_t distance : {1u, 2u, 3u, 4u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u}) {
+      for (size_t distance : {1u, 2u, 3u, 4u, 15u, 16u, 17u, 31u, 32u, 33u, 63u, 64u, 65u, 127u, 128u, 129u}) {
         for (bool backward : {false, true}) {
           SCOPED_TRACE(testing::Message() << CpuLevelName(level.level) << " op " << op << " distance " << distance
                                           << (backward ? " backward" : " forward"));
