@@ -106,6 +106,20 @@ void And(benchmark::State& state) {
   SetBytes(state);
 }
 
+// The set form: this = this AND other (the destination is the second source), two
+// buffers instead of three, as QorBitSet's combinations run.
+template <int impl>
+void AndInPlace(benchmark::State& state) {
+  Buffers buf(static_cast<size_t>(state.range(0)));
+  const int32_t n = Bits(state);
+  for (auto _ : state) {
+    if (impl == 0) bitfield::Combine(bitfield::Op::And, buf.a.data(), n, buf.d.data(), buf.d.data(), Best());
+    if (impl == 2) bitfield::bytewise::Combine(bitfield::Op::And, buf.a.data(), n, buf.d.data(), buf.d.data());
+    benchmark::DoNotOptimize(buf.d.data());
+  }
+  SetBytes(state);
+}
+
 template <int impl>
 void ShiftBy3(benchmark::State& state) {
   Buffers buf(static_cast<size_t>(state.range(0)));
@@ -200,6 +214,8 @@ BENCHMARK(And<0>)->Name("and/ours") SIZES;
 BENCHMARK(And<3>)->Name("and/sse2") SIZES;
 BENCHMARK(And<1>)->Name("and/words") SIZES;
 BENCHMARK(And<2>)->Name("and/ref") SIZES;
+BENCHMARK(AndInPlace<0>)->Name("and_inplace/ours") SIZES;
+BENCHMARK(AndInPlace<2>)->Name("and_inplace/ref") SIZES;
 BENCHMARK(Not<0>)->Name("not/ours") SIZES;
 BENCHMARK(Not<2>)->Name("not/ref") SIZES;
 BENCHMARK(ShiftBy3<0>)->Name("shift_by3/ours") SIZES;
