@@ -15,7 +15,7 @@
 
 #include "plugin/bit_fields.h"
 #include "tests/plugin/bit_field_model.h"
-#include "tests/plugin/guarded_bytes.h"
+#include "tests/support/guarded_bytes.h"
 
 namespace {
 

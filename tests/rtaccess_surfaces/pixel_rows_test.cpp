@@ -5,39 +5,22 @@
 // Combining rows are also run over overlapping memory in the direction each is made
 // for, and the rectangle kernels over one surface shifted every way.
 #include <gtest/gtest.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <vector>
 
 #include "rtaccess/surfaces/pixel_rects.h"
 #include "rtaccess/surfaces/pixel_rows.h"
+#include "tests/support/guarded_bytes.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 // `size` bytes whose last one is followed by an inaccessible page.
-class Guarded {
- public:
-  explicit Guarded(size_t size) : size_(size) {
-    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    mapped_ = (size + page - 1) / page * page + page;
-    base_ = static_cast<uint8_t*>(mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-    mprotect(base_ + mapped_ - page, page, PROT_NONE);
-    data_ = base_ + mapped_ - page - size;
-  }
-  ~Guarded() { munmap(base_, mapped_); }
-  Guarded(const Guarded&) = delete;
-  Guarded& operator=(const Guarded&) = delete;
-  uint8_t* data() const { return data_; }
-  Bytes Read() const { return Bytes(data_, data_ + size_); }
-
- private:
-  size_t size_, mapped_;
-  uint8_t* base_;
-  uint8_t* data_;
+struct Guarded : GuardedBytes {
+  explicit Guarded(size_t size) : GuardedBytes(size, Guard::After) {}
+  Bytes Read() { return Bytes(data(), data() + size()); }
 };
 
 Bytes Random(size_t n, uint32_t seed) {
