@@ -17,8 +17,6 @@
 
 namespace {
 
-SurfacePixels PixelsOf(const RGBSurfaceInstance* s) { return {s->baseAddress, s->rowBytes}; }
-
 int32_t BytesPerPixel(const RGBSurfaceInstance* s) { return s->depth > 0 ? s->depth / 8 : 0; }
 
 // A copy's source rectangle and target position after clipping to both surfaces.

@@ -9,6 +9,10 @@
 #include <cstdint>
 
 #include "frame/host_layout.h"
+#include "rtaccess/surfaces/pixel_rects.h"
+
+// A surface's pixels as the kernels walk them.
+inline SurfacePixels PixelsOf(const RGBSurfaceInstance* s) { return {s->baseAddress, s->rowBytes}; }
 
 extern "C" {
 

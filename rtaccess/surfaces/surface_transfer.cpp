@@ -12,8 +12,6 @@
 
 namespace {
 
-SurfacePixels PixelsOf(const RGBSurfaceInstance* s) { return {s->baseAddress, s->rowBytes}; }
-
 bool Convertible(const RGBSurfaceInstance* s) { return s->depth == 32 || s->depth == 24; }
 
 // The rectangle lies inside the surface (touching its right or bottom edge is inside).
