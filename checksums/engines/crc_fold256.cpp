@@ -92,7 +92,7 @@ CRC_TARGET_VPCLMUL256 inline __m128i FoldToBlock(const uint8_t*& p, size_t& n, _
   return a;
 }
 
-CRC_SIMD_ENTRY CRC_TARGET_VPCLMUL256 uint16_t CcittFold(uint16_t r, const uint8_t* p, size_t n) {
+CRC_TARGET_VPCLMUL256 uint16_t CcittFold(uint16_t r, const uint8_t* p, size_t n) {
   const __m128i first = _mm_slli_si128(_mm_cvtsi32_si128(r), 14);
   uint8_t block[16];
   StoreBlock<false>(block, FoldToBlock<false>(p, n, first, kCcittFold));
@@ -100,7 +100,7 @@ CRC_SIMD_ENTRY CRC_TARGET_VPCLMUL256 uint16_t CcittFold(uint16_t r, const uint8_
   return CrcCcittSlice8(CrcCcittSlice8(0, block, 16), p, n);
 }
 
-CRC_SIMD_ENTRY CRC_TARGET_VPCLMUL256 uint32_t Crc32Fold(uint32_t r, const uint8_t* p, size_t n) {
+CRC_TARGET_VPCLMUL256 uint32_t Crc32Fold(uint32_t r, const uint8_t* p, size_t n) {
   const __m128i first = _mm_cvtsi32_si128(static_cast<int>(r));
   uint8_t block[16];
   StoreBlock<true>(block, FoldToBlock<true>(p, n, first, kCrc32Fold));
@@ -108,7 +108,7 @@ CRC_SIMD_ENTRY CRC_TARGET_VPCLMUL256 uint32_t Crc32Fold(uint32_t r, const uint8_
   return Crc32Slice8(Crc32Slice8(0, block, 16), p, n);
 }
 
-CRC_SIMD_ENTRY CRC_TARGET_VPCLMUL256 uint64_t VantorFold(const VantorTables& t, uint64_t r, const uint8_t* p,
+CRC_TARGET_VPCLMUL256 uint64_t VantorFold(const VantorTables& t, uint64_t r, const uint8_t* p,
                                                          size_t n) {
   const __m128i first = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(r)), Pair(t.fold.by128), 0x00);
   uint8_t block[16];
