@@ -30,3 +30,28 @@ function(add_fuzz_target name)
     COMMAND sh -c "exec \"$0\" -max_total_time=\${FUZZ_SECONDS:-30} -print_final_stats=1 -rss_limit_mb=4096"
             $<TARGET_FILE:${name}>)
 endfunction()
+
+# The qemu processor models that together reach every tier of the kernels, lowest
+# first. qemu's cpuid answers as the model does, so each run of a DLL test picks the
+# paths a user's processor of that kind would (README, "Processors"):
+#   pentium2  i686 without SSE: CRC slicing-by-8, 64-bit-word bit fields, reference pixel rows
+#   pentium3  SSE but not SSE2: the same paths, on a processor whose SSE state must be kept
+#   core2duo  SSE2 and SSSE3: SSE2 bit fields and combine rows, SSSE3 pixel conversions
+#   Westmere  SSE4.1 and PCLMULQDQ: 128-bit CRC folding
+#   Haswell   AVX2: AVX2 bit fields and pixel rows (no VPCLMULQDQ: CRCs stay 128-bit)
+# The run without a model is qemu's best ("max", the same tiers as Haswell); AVX-512
+# and VPCLMULQDQ are beyond qemu (see tests/baremetal).
+set(PLUG_CPU_MODELS pentium2 pentium3 core2duo Westmere Haswell)
+
+# add_cpu_model_runs(<test> [MODELS <model>...]): the test once more under each model
+# (all of PLUG_CPU_MODELS by default), as <test>_<model>.
+function(add_cpu_model_runs test)
+  cmake_parse_arguments(M "" "" "MODELS" ${ARGN})
+  if(NOT M_MODELS)
+    set(M_MODELS ${PLUG_CPU_MODELS})
+  endif()
+  foreach(model IN LISTS M_MODELS)
+    add_test(NAME ${test}_${model} COMMAND ${test})
+    set_tests_properties(${test}_${model} PROPERTIES ENVIRONMENT QEMU_CPU=${model})
+  endforeach()
+endfunction()

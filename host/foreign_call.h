@@ -1,10 +1,11 @@
 // Calling code inside a loaded DLL the way Windows would.
 //
-// Arguments are laid on the stack as 32-bit slots (a double takes two), the stack
-// pointer is deliberately left only 4-byte aligned (what Windows code may assume),
-// and the x87 control word is set to the Windows default (0x27F: 53-bit precision)
-// for the duration of the call. The same call serves cdecl and stdcall functions:
-// the stack pointer is restored from the frame, whoever pops the arguments.
+// Arguments are laid on the stack as 32-bit slots (a double takes two); the stack
+// pointer is only 4-byte aligned (all Windows code may assume), at an offset from a
+// 16-byte boundary that rotates through 0, 4, 8 and 12 from call to call; the x87
+// control word is the Windows default (0x27F: 53-bit precision) during the call.
+// The same call serves cdecl and stdcall functions: the stack pointer is restored
+// from the frame, whoever pops the arguments.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,10 @@
 /* uint64_t host_call_foreign(uint32_t fn, const uint32_t* slots, uint32_t count,
- *                            double* st0Out, uint32_t controlWord)
- * Copies `count` 32-bit slots onto a stack that is 4-byte but not 16-byte aligned,
- * calls fn with the given x87 control word loaded, restores the caller's control
- * word and stack (so cdecl and stdcall callees both work), and returns edx:eax.
+ *                            double* st0Out, uint32_t controlWord, uint32_t misalign)
+ * Copies `count` 32-bit slots onto the stack so that the stack pointer at the call
+ * (the address of the first slot) is `misalign` bytes above a 16-byte boundary
+ * (0, 4, 8 or 12: 32-bit Windows promises no more than 4-byte alignment), calls fn
+ * with the given x87 control word loaded, restores the caller's control word and
+ * stack (so cdecl and stdcall callees both work), and returns edx:eax.
  * If st0Out is not null the callee's st(0) is popped into it. */
         .text
         .globl  host_call_foreign
@@ -21,8 +23,11 @@ host_call_foreign:
         movl    12(%ebp), %esi
         leal    0(,%ecx,4), %eax
         subl    %eax, %esp
+        subl    $16, %esp
         andl    $-16, %esp
-        subl    $4, %esp
+        movl    28(%ebp), %eax
+        andl    $12, %eax
+        addl    %eax, %esp
         movl    %esp, %edi
         cld
         rep movsl

@@ -1,5 +1,7 @@
 // The stand-in host's own strictness: the ledger catches misuse of references, guard
 // pages catch stray reads, and calls into a DLL see the machine state Windows gives.
+#include <set>
+
 #include "tests/support/host_test.h"
 
 using host::Value;
@@ -73,6 +75,22 @@ TEST_F(AbiTest, CallsSeeWindowsMachineState) {
   EXPECT_DOUBLE_EQ(host.Call("Scale", {Value::Dbl(1.5), Int(3)}).AsDouble(), 4.5);
   EXPECT_DOUBLE_EQ(host.Call("Scale", {Int(2), Int(-3)}).AsDouble(), -6.0);  // Integer widened
   EXPECT_EQ(host.Call("BoolBits", {Value::BoolBits(0x100)}).AsInt(), 0x100);  // the whole slot arrives
+}
+
+// Windows promises only 4-byte alignment; the host uses every offset it allows, so a
+// DLL function that relies on more faults in the tests.
+TEST_F(AbiTest, CallsRotateTheStackAlignment) {
+  std::set<int32_t> seen;
+  for (int i = 0; i < 4; ++i) seen.insert(host.Call("StackOffset", {}).AsInt());
+  EXPECT_EQ(seen, (std::set<int32_t>{0, 4, 8, 12}));
+}
+
+TEST_F(AbiTest, CodeAssumingAlignedStackFaults) {
+  EXPECT_DEATH(
+      {
+        for (int i = 0; i < 4; ++i) host.Call("SpillsAsIfAligned", {});
+      },
+      "");
 }
 
 }  // namespace
