@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 DIST_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686)
-TEST_PACKAGES=("${DIST_PACKAGES[@]}" g++ g++-multilib qemu-user googletest libbenchmark-dev
+TEST_PACKAGES=("${DIST_PACKAGES[@]}" python3 g++ g++-multilib qemu-user googletest libbenchmark-dev
   zlib1g-dev libisal-dev libyuv-dev clang libclang-rt-14-dev)
 
 install_missing() {
@@ -47,6 +47,10 @@ case "${1:-}" in
     build native
     build fuzz
     status=0
+    echo "== checks of the shipped code, read from the DLL build's objects"
+    ctest --preset win32 || status=1
+    echo "== the same DLL bytes from a second build in another folder"
+    tests/reproducible/same_bytes.sh || status=1
     echo "== native tests (x86_64)"
     ctest --preset native || status=1
     echo "== fuzz targets (${fuzz_seconds}s each)"

@@ -3,18 +3,33 @@
 # Builds dist/<name>.dll: the frame plus the deliverable's sources, linked without the
 # C runtime start-up or libstdc++; the only export is REALPluginMain, imports come from
 # msvcrt, kernel32 and user32 alone, and libgcc's helpers are linked in statically.
+# The bytes depend only on the sources: no time stamp, and the linker's default image
+# base rather than one it would derive from the output path (the DLLs are
+# relocatable, so the loader moves them wherever it likes anyway).
 function(add_plugin_dll name)
   cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} SHARED ${P_SOURCES} $<TARGET_OBJECTS:plug_frame>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   target_link_options(${name} PRIVATE -nostdlib -Wl,-e,_DllEntry@12
-    -Wl,--no-insert-timestamp -Wl,--exclude-all-symbols -Wl,--dynamicbase -s)
+    -Wl,--no-insert-timestamp -Wl,--disable-auto-image-base -Wl,--exclude-all-symbols -Wl,--dynamicbase -s)
   target_link_libraries(${name} PRIVATE msvcrt kernel32 user32 gcc)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".dll" OUTPUT_NAME ${name}
     RUNTIME_OUTPUT_DIRECTORY ${PLUG_DIST_DIR}
     ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+
+  # Every object linked into the DLL, checked against the 4-byte stack rule: no
+  # aligned vector access to a stack slot in a function that did not align its frame.
+  set(objects $<TARGET_OBJECTS:${name}>)
+  foreach(lib IN LISTS P_LIBS)
+    list(APPEND objects $<TARGET_OBJECTS:${lib}>)
+  endforeach()
+  if(NOT Python3_FOUND)
+    return()
+  endif()
+  add_test(NAME ${name}_stack_alignment
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/disasm/stack_alignment.py ${CMAKE_OBJDUMP} ${objects})
 endfunction()
 
 # add_test_dll(<name> SOURCES ...): a DLL built like a plug-in but used only by tests
