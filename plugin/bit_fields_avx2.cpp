@@ -166,20 +166,22 @@ PLUG_AVX2 void CombineAvx2(const uint8_t* a, const uint8_t* b, uint8_t* d, size_
   CombineWords(op, a + i, b + i, d + i, count - i);
 }
 
-// One destination vector at byte k; see CopyShiftedWords for the two loads.
-PLUG_AVX2 inline __m256i ShiftedV(const uint8_t* src, size_t k, int up, int down) {
-  if (up) {
-    return _mm256_or_si256(_mm256_sll_epi64(LoadV(src + k), _mm_cvtsi32_si128(up)),
-                           _mm256_srl_epi64(LoadV(src + k - 1), _mm_cvtsi32_si128(8 - up)));
-  }
-  return _mm256_or_si256(_mm256_srl_epi64(LoadV(src + k), _mm_cvtsi32_si128(down)),
-                         _mm256_sll_epi64(LoadV(src + k + 1), _mm_cvtsi32_si128(8 - down)));
+// One destination vector from the source at p: each 64-bit lane shifted up by the first
+// count, with the top bits of the lane one byte lower (p - 1) shifted down by the second;
+// see CopyShiftedWords for the two loads.
+PLUG_AVX2 inline __m256i ShiftedV(const uint8_t* p, __m128i upCount, __m128i downCount) {
+  return _mm256_or_si256(_mm256_sll_epi64(LoadV(p), upCount), _mm256_srl_epi64(LoadV(p - 1), downCount));
 }
 
 PLUG_AVX2 void CopyShiftedAvx2(const uint8_t* src, uint8_t* dst, size_t first, size_t count, int shift,
                                bool backward) {
-  const int up = shift > 0 ? shift : 0;
-  const int down = shift < 0 ? -shift : 0;
+  // A shift down by d takes dst[k] from src[k + 1] shifted up by 8 - d and src[k] shifted
+  // down by d: the shift up by 8 - d of the source one byte on. So one loop body, with
+  // nothing in it that depends on the direction, serves both (and keeps to few registers).
+  const uint8_t* from = shift > 0 ? src : src + 1;
+  const int up = shift > 0 ? shift : 8 + shift;
+  const __m128i upCount = _mm_cvtsi32_si128(up);
+  const __m128i downCount = _mm_cvtsi32_si128(8 - up);
   const size_t end = first + count;
   // Stores that split cache lines cost more than the loads: the bytes up to the first
   // 32-byte boundary of the destination (in the direction of the run) go one word or
@@ -192,8 +194,8 @@ PLUG_AVX2 void CopyShiftedAvx2(const uint8_t* src, uint8_t* dst, size_t first, s
       CopyShiftedWords(src, dst, first, k - first, shift, false);
     }
     for (; k + 2 * kVector <= end; k += 2 * kVector) {
-      const __m256i v0 = ShiftedV(src, k, up, down);
-      const __m256i v1 = ShiftedV(src, k + kVector, up, down);
+      const __m256i v0 = ShiftedV(from + k, upCount, downCount);
+      const __m256i v1 = ShiftedV(from + k + kVector, upCount, downCount);
       StoreV(dst + k, v0);
       StoreV(dst + k + kVector, v1);
     }
@@ -207,8 +209,8 @@ PLUG_AVX2 void CopyShiftedAvx2(const uint8_t* src, uint8_t* dst, size_t first, s
       CopyShiftedWords(src, dst, k, tail, shift, true);
     }
     for (; k >= first + 2 * kVector; k -= 2 * kVector) {
-      const __m256i v1 = ShiftedV(src, k - kVector, up, down);
-      const __m256i v0 = ShiftedV(src, k - 2 * kVector, up, down);
+      const __m256i v1 = ShiftedV(from + k - kVector, upCount, downCount);
+      const __m256i v0 = ShiftedV(from + k - 2 * kVector, upCount, downCount);
       StoreV(dst + k - kVector, v1);
       StoreV(dst + k - 2 * kVector, v0);
     }

@@ -108,27 +108,29 @@ PLUG_SSE2 void CombineSse2(const uint8_t* a, const uint8_t* b, uint8_t* d, size_
   CombineWords(op, a + i, b + i, d + i, count - i);
 }
 
-PLUG_SSE2 inline __m128i ShiftedV(const uint8_t* src, size_t k, int up, int down) {
-  if (up) {
-    return _mm_or_si128(_mm_sll_epi64(LoadV(src + k), _mm_cvtsi32_si128(up)),
-                        _mm_srl_epi64(LoadV(src + k - 1), _mm_cvtsi32_si128(8 - up)));
-  }
-  return _mm_or_si128(_mm_srl_epi64(LoadV(src + k), _mm_cvtsi32_si128(down)),
-                      _mm_sll_epi64(LoadV(src + k + 1), _mm_cvtsi32_si128(8 - down)));
+// One destination vector from the source at p: each 64-bit lane shifted up by the first
+// count, with the top bits of the lane one byte lower (p - 1) shifted down by the second.
+PLUG_SSE2 inline __m128i ShiftedV(const uint8_t* p, __m128i upCount, __m128i downCount) {
+  return _mm_or_si128(_mm_sll_epi64(LoadV(p), upCount), _mm_srl_epi64(LoadV(p - 1), downCount));
 }
 
 PLUG_SSE2 void CopyShiftedSse2(const uint8_t* src, uint8_t* dst, size_t first, size_t count, int shift,
                                bool backward) {
-  const int up = shift > 0 ? shift : 0;
-  const int down = shift < 0 ? -shift : 0;
+  // A shift down by d takes dst[k] from src[k + 1] shifted up by 8 - d and src[k] shifted
+  // down by d: the shift up by 8 - d of the source one byte on. So one loop body, with
+  // nothing in it that depends on the direction, serves both (and keeps to few registers).
+  const uint8_t* from = shift > 0 ? src : src + 1;
+  const int up = shift > 0 ? shift : 8 + shift;
+  const __m128i upCount = _mm_cvtsi32_si128(up);
+  const __m128i downCount = _mm_cvtsi32_si128(8 - up);
   const size_t end = first + count;
   if (!backward) {
     size_t k = first;
-    for (; k + kVector <= end; k += kVector) StoreV(dst + k, ShiftedV(src, k, up, down));
+    for (; k + kVector <= end; k += kVector) StoreV(dst + k, ShiftedV(from + k, upCount, downCount));
     CopyShiftedWords(src, dst, k, end - k, shift, false);
   } else {
     size_t k = end;
-    for (; k >= first + kVector; k -= kVector) StoreV(dst + k - kVector, ShiftedV(src, k - kVector, up, down));
+    for (; k >= first + kVector; k -= kVector) StoreV(dst + k - kVector, ShiftedV(from + k - kVector, upCount, downCount));
     CopyShiftedWords(src, dst, first, k - first, shift, true);
   }
 }

@@ -14,9 +14,11 @@ earlier store, which leaves out the store-to-load delay of a value spilled to th
 and reloaded (stack traffic is slower than its estimate). Where several ways round a
 loop tie as main loop, the slowest is shown.
 
-Usage: loop_speed.py [--win32 DIR] [--native DIR] [--mcpu CPU] [--markdown]
+Usage: loop_speed.py [--win32 DIR] [--native DIR] [--mcpu CPU] [--only REGEX] [--show] [--markdown]
   --win32 / --native   build folders of the presets (default build/win32, build/native)
   --mcpu               one llvm-mca model for every tier instead of kernel_loops.MODELS
+  --only               the kernels whose "family: name [tier]" matches REGEX
+  --show               print each main loop as llvm-mca reads it, stack accesses marked
   --markdown           a Markdown table (default: aligned text)
 """
 import argparse
@@ -66,19 +68,29 @@ class Estimator:
         return self.cache[key]
 
 
-def measure(kernel, arch, functions, estimator, cpu):
+def show(kernel, arch, loop, cycles):
+    flags = loop.function.stack_flags()
+    print(f'== {kernel.label()} [{kernel.tier}] {arch}: {loop.function.name}, {cycles:.1f} cycles')
+    for i in loop.indices():
+        insn = loop.function.instructions[i]
+        print(f'  {insn.address:6x} {"stack" if flags[i] else "     "} {insn.llvm_mc(".Lpass")}')
+
+
+def measure(kernel, arch, functions, estimator, cpu, verbose=False):
     """(bytes, instructions, stack accesses, cycles) per pass of the slowest main loop."""
     triple = BUILDS[arch][3]
     rows = []
     for loop in kernel_loops.main_loops(functions, kernel):
         cycles = estimator.cycles_per_pass(mca_source(loop), triple, cpu)
+        if verbose:
+            show(kernel, arch, loop, cycles)
         rows.append((cycles, len(loop.instructions()), len(loop.stack_accesses())))
     cycles, insns, _ = max(rows)
     stack = max(r[2] for r in rows)
     return kernel.bytes_for(arch), insns, stack, cycles
 
 
-def collect(folders, cpu_override=None, estimator=None):
+def collect(folders, cpu_override=None, only=None, verbose=False, estimator=None):
     """One result per kernel: (kernel, model, {arch: (bytes, insns, stack, cycles)})."""
     estimator = estimator or Estimator()
     objects = {arch: glob.glob(os.path.join(folders[arch], '**', '*' + BUILDS[arch][2]), recursive=True)
@@ -86,6 +98,8 @@ def collect(folders, cpu_override=None, estimator=None):
     listings = {}
     results = []
     for kernel in kernel_loops.KERNELS:
+        if only and not re.search(only, f'{kernel.label()} [{kernel.tier}]'):
+            continue
         cpu = cpu_override or kernel_loops.MODELS[kernel.tier]
         per_arch = {}
         for arch, (_, objdump, _, _) in BUILDS.items():
@@ -94,7 +108,7 @@ def collect(folders, cpu_override=None, estimator=None):
                 raise kernel_loops.TableError(f'{kernel.source}: no object under {folders[arch]}')
             if path not in listings:
                 listings[path] = disasm.disassemble(objdump, path, demangle=True)
-            per_arch[arch] = measure(kernel, arch, listings[path], estimator, cpu)
+            per_arch[arch] = measure(kernel, arch, listings[path], estimator, cpu, verbose)
         results.append((kernel, cpu, per_arch))
     return results
 
@@ -116,9 +130,11 @@ def main(argv):
     parser.add_argument('--win32', default=os.path.join(ROOT, 'build', 'win32'))
     parser.add_argument('--native', default=os.path.join(ROOT, 'build', 'native'))
     parser.add_argument('--mcpu')
+    parser.add_argument('--only')
+    parser.add_argument('--show', action='store_true')
     parser.add_argument('--markdown', action='store_true')
     args = parser.parse_args(argv[1:])
-    results = collect({'i386': args.win32, 'x86_64': args.native}, args.mcpu)
+    results = collect({'i386': args.win32, 'x86_64': args.native}, args.mcpu, args.only, args.show)
     table = [HEADER] + list(rows(results))
     print('Figures are 32-bit / x86_64.')
     if args.markdown:
