@@ -31,6 +31,27 @@ PLUG_AVX2 inline int64_t FirstBitOf(__m256i x, size_t at) {
   return static_cast<int64_t>(at + byte) * 8 + __builtin_ctz(lanes[byte]);
 }
 
+template <bool kOr>
+PLUG_AVX2 inline __m256i Fold(__m256i x, __m256i v) {
+  return kOr ? _mm256_or_si256(x, v) : _mm256_and_si256(x, v);
+}
+
+// Whether the eight vectors at q hold a 1 bit (kOr) or a 0 bit (AND). Two running values
+// take the vectors straight from memory as operands: three registers for the step.
+template <bool kOr>
+PLUG_AVX2 inline bool AnyHitIn8(const uint8_t* q) {
+  __m256i a = LoadV(q);
+  __m256i b = LoadV(q + kVector);
+  a = Fold<kOr>(a, LoadV(q + 2 * kVector));
+  b = Fold<kOr>(b, LoadV(q + 3 * kVector));
+  a = Fold<kOr>(a, LoadV(q + 4 * kVector));
+  b = Fold<kOr>(b, LoadV(q + 5 * kVector));
+  a = Fold<kOr>(a, LoadV(q + 6 * kVector));
+  b = Fold<kOr>(b, LoadV(q + 7 * kVector));
+  const __m256i x = Fold<kOr>(a, b);
+  return kOr ? AnyBit(x) : !_mm256_testc_si256(x, _mm256_set1_epi8(-1));
+}
+
 PLUG_AVX2 int64_t FirstBitNotEqualAvx2(const uint8_t* p, size_t count, uint8_t skip) {
   const __m256i s = _mm256_set1_epi8(static_cast<char>(skip));
   size_t i = 0;
@@ -44,29 +65,19 @@ PLUG_AVX2 int64_t FirstBitNotEqualAvx2(const uint8_t* p, size_t count, uint8_t s
       return hit;
     }
     i = kVector - (reinterpret_cast<uintptr_t>(p) & (kVector - 1));
-  }
-  // Skipping: eight vectors per test, folded with OR when looking for a 1 bit (any bit
-  // set shows) and with AND when looking for a 0 bit (any bit clear shows).
-  if (skip == 0x00) {
-    for (; i + 8 * kVector <= count; i += 8 * kVector) {
-      const uint8_t* q = p + i;
-      const __m256i x = _mm256_or_si256(
-          _mm256_or_si256(_mm256_or_si256(LoadV(q), LoadV(q + kVector)),
-                          _mm256_or_si256(LoadV(q + 2 * kVector), LoadV(q + 3 * kVector))),
-          _mm256_or_si256(_mm256_or_si256(LoadV(q + 4 * kVector), LoadV(q + 5 * kVector)),
-                          _mm256_or_si256(LoadV(q + 6 * kVector), LoadV(q + 7 * kVector))));
-      if (AnyBit(x)) break;
+    // Skipping: eight vectors per test, folded with OR when looking for a 1 bit (any bit
+    // set shows) and with AND when looking for a 0 bit (any bit clear shows). The loops
+    // count with a pointer against the last start, which stays in a register.
+    const uint8_t* q = p + i;
+    const uint8_t* const last = p + count - 8 * kVector;
+    if (skip == 0x00) {
+      for (; q <= last && !AnyHitIn8<true>(q); q += 8 * kVector) {
+      }
+    } else if (skip == 0xFF) {
+      for (; q <= last && !AnyHitIn8<false>(q); q += 8 * kVector) {
+      }
     }
-  } else if (skip == 0xFF) {
-    for (; i + 8 * kVector <= count; i += 8 * kVector) {
-      const uint8_t* q = p + i;
-      const __m256i x = _mm256_and_si256(
-          _mm256_and_si256(_mm256_and_si256(LoadV(q), LoadV(q + kVector)),
-                           _mm256_and_si256(LoadV(q + 2 * kVector), LoadV(q + 3 * kVector))),
-          _mm256_and_si256(_mm256_and_si256(LoadV(q + 4 * kVector), LoadV(q + 5 * kVector)),
-                           _mm256_and_si256(LoadV(q + 6 * kVector), LoadV(q + 7 * kVector))));
-      if (!_mm256_testc_si256(x, s)) break;
-    }
+    i = static_cast<size_t>(q - p);
   }
   for (; i + kVector <= count; i += kVector) {
     const __m256i x = _mm256_xor_si256(LoadV(p + i), s);

@@ -23,6 +23,28 @@ PLUG_SSE2 inline unsigned Differing(__m128i v, __m128i s) {
   return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, s))) & 0xFFFFu;
 }
 
+// Whether the eight 16-byte-aligned vectors at q hold a 1 bit (kOr) or a 0 bit (AND).
+// Two running values take the vectors straight from memory as operands, so the step
+// needs three registers: it leaves the rest of the file free in 32-bit code.
+template <bool kOr>
+PLUG_SSE2 inline __m128i Fold(__m128i x, __m128i v) {
+  return kOr ? _mm_or_si128(x, v) : _mm_and_si128(x, v);
+}
+
+template <bool kOr>
+PLUG_SSE2 inline bool AnyHitIn8(const uint8_t* q) {
+  const __m128i* v = reinterpret_cast<const __m128i*>(q);
+  __m128i a = _mm_load_si128(v);
+  __m128i b = _mm_load_si128(v + 1);
+  a = Fold<kOr>(a, _mm_load_si128(v + 2));
+  b = Fold<kOr>(b, _mm_load_si128(v + 3));
+  a = Fold<kOr>(a, _mm_load_si128(v + 4));
+  b = Fold<kOr>(b, _mm_load_si128(v + 5));
+  a = Fold<kOr>(a, _mm_load_si128(v + 6));
+  b = Fold<kOr>(b, _mm_load_si128(v + 7));
+  return Differing(Fold<kOr>(a, b), kOr ? _mm_setzero_si128() : _mm_set1_epi8(-1)) != 0;
+}
+
 PLUG_SSE2 int64_t FirstBitNotEqualSse2(const uint8_t* p, size_t count, uint8_t skip) {
   const __m128i s = _mm_set1_epi8(static_cast<char>(skip));
   size_t i = 0;
@@ -33,21 +55,19 @@ PLUG_SSE2 int64_t FirstBitNotEqualSse2(const uint8_t* p, size_t count, uint8_t s
       return static_cast<int64_t>(byte) * 8 + __builtin_ctz(static_cast<uint8_t>(p[byte] ^ skip));
     }
     i = kVector - (reinterpret_cast<uintptr_t>(p) & (kVector - 1));
-  }
-  if (skip == 0x00 || skip == 0xFF) {
-    for (; i + 8 * kVector <= count; i += 8 * kVector) {
-      const uint8_t* q = p + i;
-      __m128i x0 = LoadV(q), x1 = LoadV(q + kVector), x2 = LoadV(q + 2 * kVector), x3 = LoadV(q + 3 * kVector);
-      __m128i x4 = LoadV(q + 4 * kVector), x5 = LoadV(q + 5 * kVector), x6 = LoadV(q + 6 * kVector),
-              x7 = LoadV(q + 7 * kVector);
-      // OR keeps any 1 bit (looking for a 1), AND any 0 bit (looking for a 0).
-      const __m128i x = skip == 0
-                            ? _mm_or_si128(_mm_or_si128(_mm_or_si128(x0, x1), _mm_or_si128(x2, x3)),
-                                           _mm_or_si128(_mm_or_si128(x4, x5), _mm_or_si128(x6, x7)))
-                            : _mm_and_si128(_mm_and_si128(_mm_and_si128(x0, x1), _mm_and_si128(x2, x3)),
-                                            _mm_and_si128(_mm_and_si128(x4, x5), _mm_and_si128(x6, x7)));
-      if (Differing(x, s)) break;
+    // Skipping 0x00 or 0xFF bytes eight aligned vectors per test: OR keeps any 1 bit
+    // (looking for a 1), AND any 0 bit (looking for a 0). The loops count with a
+    // pointer against the last start, which stays in a register.
+    const uint8_t* q = p + i;
+    const uint8_t* const last = p + count - 8 * kVector;
+    if (skip == 0x00) {
+      for (; q <= last && !AnyHitIn8<true>(q); q += 8 * kVector) {
+      }
+    } else if (skip == 0xFF) {
+      for (; q <= last && !AnyHitIn8<false>(q); q += 8 * kVector) {
+      }
     }
+    i = static_cast<size_t>(q - p);
   }
   for (; i + kVector <= count; i += kVector) {
     if (const unsigned m = Differing(LoadV(p + i), s)) {

@@ -14,8 +14,8 @@ run. Jumps through registers are not followed.
 
 Stack accesses are the memory operands based on the stack pointer, on the frame
 pointer once a function has made one (`mov %esp,%ebp`), or on a register the function
-pointed into its frame (`lea 0x4(%esp),%ecx`), followed in address order; push, pop,
-call, ret and leave count too.
+pointed into its frame (`lea 0x4(%esp),%ecx`), followed along the flow graph; push,
+pop, call, ret and leave count too.
 """
 import re
 import subprocess
@@ -311,12 +311,29 @@ class Function:
     def stack_flags(self):
         """For each instruction, whether it accesses the stack (see the module's notes)."""
         if self._stack_flags is None:
-            stack = {'sp'}
-            flags = []
-            for insn in self.instructions:
-                bases = {_family(b) for b in insn.memory_bases()}
-                flags.append(insn.implicit_stack() or bool(bases & stack))
-                self._track(insn, stack)
+            blocks = self.blocks()
+            # Which registers may point into the frame on entry to each block: the union
+            # over the blocks that lead there, until nothing changes.
+            entry = [{'sp'} for _ in blocks]
+            changed = True
+            while changed:
+                changed = False
+                for n, block in enumerate(blocks):
+                    stack = set(entry[n])
+                    for insn in self.instructions[block.first:block.last + 1]:
+                        self._track(insn, stack)
+                    for s in block.successors:
+                        if not stack <= entry[s]:
+                            entry[s] |= stack
+                            changed = True
+            flags = [False] * len(self.instructions)
+            for n, block in enumerate(blocks):
+                stack = set(entry[n])
+                for i in range(block.first, block.last + 1):
+                    insn = self.instructions[i]
+                    bases = {_family(b) for b in insn.memory_bases()}
+                    flags[i] = insn.implicit_stack() or bool(bases & stack)
+                    self._track(insn, stack)
             self._stack_flags = flags
         return self._stack_flags
 

@@ -137,6 +137,29 @@ class StackTest(unittest.TestCase):
         ('the red zone on x86_64', '', 'movaps %xmm3,-0x18(%rsp)\nmovdqu (%rdi),%xmm0', 1),
     ]
 
+    def test_frame_pointer_after_an_early_return(self):
+        # The epilogue of one path comes before the loop in the listing; the loop is
+        # reached only from the code that made the frame.
+        f = function('''
+            push %ebp
+            mov %esp,%ebp
+            cmpl $0xff,0xc(%ebp)
+            ja {big}
+            pop %ebp
+            ret
+          big:
+            mov 0x8(%ebp),%edx
+          top:
+            vpor (%edx),%ymm0,%ymm0
+            add $0x20,%edx
+            cmp %edx,0xc(%ebp)
+            jae {top}
+            pop %ebp
+            ret
+        ''')
+        (loop,) = f.innermost_loops()
+        self.assertEqual([i.operands for i in loop.stack_accesses()], ['%edx,0xc(%ebp)'])
+
     def test_stack_accesses(self):
         for what, prologue, body, expected in self.CASES:
             with self.subTest(what):
