@@ -14,12 +14,14 @@ earlier store, which leaves out the store-to-load delay of a value spilled to th
 and reloaded (stack traffic is slower than its estimate). Where several ways round a
 loop tie as main loop, the slowest is shown.
 
-Usage: loop_speed.py [--win32 DIR] [--native DIR] [--mcpu CPU] [--only REGEX] [--show] [--markdown]
+Usage: loop_speed.py [--win32 DIR] [--native DIR] [--mcpu CPU] [--only REGEX] [--show] [--markdown] [--merge]
   --win32 / --native   build folders of the presets (default build/win32, build/native)
   --mcpu               one llvm-mca model for every tier instead of kernel_loops.MODELS
   --only               the kernels whose "family: name [tier]" matches REGEX
   --show               print each main loop as llvm-mca reads it, stack accesses marked
   --markdown           a Markdown table (default: aligned text)
+  --merge              one row for neighbouring kernels of a family and tier whose figures
+                       are all the same ("combine And, Or, Xor forward")
 """
 import argparse
 import glob
@@ -125,6 +127,34 @@ def rows(results):
                f'{a[3]:.1f} / {b[3]:.1f}', f'{cpb32:.3f} / {cpb64:.3f}', f'{cpb32 / cpb64:.2f}')
 
 
+def merge_rows(table):
+    """Neighbouring rows of one family and tier with the same figures, as one row whose name
+    keeps the words the names share and lists the ones they do not."""
+    out = []
+    for row in table:
+        prev = out[-1] if out else None
+        if prev and prev[1:] == row[1:] and prev[0][0].split(':')[0] == row[0].split(':')[0]:
+            prev[0].append(row[0])
+        else:
+            out.append(([row[0]],) + tuple(row[1:]))
+    merged = []
+    for names, *rest in out:
+        if len(names) == 1:
+            merged.append((names[0], *rest))
+            continue
+        words = [n.split() for n in names]
+        head = 0
+        while all(len(w) > head and w[head] == words[0][head] for w in words):
+            head += 1
+        tail = 0
+        while all(len(w) - head > tail and w[-1 - tail] == words[0][-1 - tail] for w in words):
+            tail += 1
+        middles = [' '.join(w[head:len(w) - tail]) for w in words]
+        label = ' '.join(words[0][:head] + [', '.join(middles)] + (words[0][len(words[0]) - tail:] if tail else []))
+        merged.append((label, *rest))
+    return merged
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('--win32', default=os.path.join(ROOT, 'build', 'win32'))
@@ -133,9 +163,11 @@ def main(argv):
     parser.add_argument('--only')
     parser.add_argument('--show', action='store_true')
     parser.add_argument('--markdown', action='store_true')
+    parser.add_argument('--merge', action='store_true')
     args = parser.parse_args(argv[1:])
     results = collect({'i386': args.win32, 'x86_64': args.native}, args.mcpu, args.only, args.show)
-    table = [HEADER] + list(rows(results))
+    body = list(rows(results))
+    table = [HEADER] + (merge_rows(body) if args.merge else body)
     print('Figures are 32-bit / x86_64.')
     if args.markdown:
         for n, row in enumerate(table):
