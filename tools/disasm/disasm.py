@@ -32,9 +32,10 @@ _VECTOR_REG = re.compile(r'%([xyz])mm\d+')
 _MASK_REG = re.compile(r'%k[0-7]\b')
 _PREFIXES = ('rep', 'repz', 'repnz', 'repe', 'repne', 'lock', 'notrack', 'bnd', 'data16', 'addr32', 'ds', 'cs')
 # Instructions that use the stack without naming it.
-_IMPLICIT_STACK = ('push', 'pop', 'call', 'ret', 'leave', 'enter')
+_IMPLICIT_STACK = re.compile(r'^((push|pop)([lwq]|f[lwq]?|a|ad)?|call\w*|ret\w*|leave\w*|enter\w*)$')
 # Instructions whose last register operand is read, not written.
-_NO_WRITE = re.compile(r'^(cmp|test|bt|v?u?comis|v?ptest|vtestp|kortest|ktest|push|j|call|ret|nop)')
+_NO_WRITE = re.compile(r'^(cmp\w*|test\w*|bt[lwq]?|v?u?comis[sd]|v?ptest|vtestp[sd]|kortest\w|ktest\w|push\w*|j\w+|'
+                       r'call\w*|ret\w*|nop\w*)$')
 
 
 def _family(reg):
@@ -118,7 +119,7 @@ class Instruction:
         return int(m.group(1), 16) if m else None
 
     def implicit_stack(self):
-        return self.base_mnemonic().startswith(_IMPLICIT_STACK)
+        return bool(_IMPLICIT_STACK.match(self.base_mnemonic()))
 
     def written_register(self):
         """The general register family the instruction writes as its last operand, or None."""

@@ -134,6 +134,7 @@ class StackTest(unittest.TestCase):
         ('a frame pointer register reused for data', 'lea 0x10(%esp),%ecx\nmov 0x4(%ecx),%ecx',
          'movdqu (%ecx),%xmm0', 0),
         ('push and pop in the loop', '', 'push %esi\npop %esi', 2),
+        ('popcnt is no pop', '', 'popcnt %eax,%edx\ntzcnt %eax,%ecx', 0),
         ('the red zone on x86_64', '', 'movaps %xmm3,-0x18(%rsp)\nmovdqu (%rdi),%xmm0', 1),
     ]
 
