@@ -8,6 +8,11 @@ them to it, on the objects that are linked into the DLL. Which kernels belong to
 DLL, and how their main loops are found, is in kernel_loops.py; a kernel whose object,
 function or loop cannot be found fails too, so the table cannot go stale quietly.
 
+What counts as the stack is what the function's own stack and frame pointers (and
+registers it points into its frame) address; memory reached through a pointer it was
+given, such as a caller's variable passed by reference, is not recognised. The kernels
+keep such variables in local copies for their loops.
+
 Usage: main_loop_stack.py OBJDUMP DLL OBJECT...   (prints each finding; exit 1 if any)
 (an OBJECT argument may hold several paths separated by ';')
 """
