@@ -48,15 +48,15 @@ case "${1:-}" in
     build fuzz
     status=0
     echo "== checks of the shipped code, read from the DLL build's objects"
-    ctest --preset win32 || status=1
+    ctest --preset win32 -j "$(nproc)" || status=1
     echo "== the same DLL bytes from a second build in another folder"
     tests/reproducible/same_bytes.sh || status=1
     echo "== native tests (x86_64)"
-    ctest --preset native || status=1
+    ctest --preset native -j "$(nproc)" || status=1
     echo "== fuzz targets (${fuzz_seconds}s each)"
-    FUZZ_SECONDS="$fuzz_seconds" ctest --preset fuzz || status=1
+    FUZZ_SECONDS="$fuzz_seconds" ctest --preset fuzz -j "$(nproc)" || status=1
     echo "== host32 tests (the shipped DLLs in the stand-in host, under qemu-i386)"
-    ctest --preset host32 || status=1
+    ctest --preset host32 -j "$(nproc)" || status=1
     exit $status
     ;;
   bench)
