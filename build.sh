@@ -10,8 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-DIST_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686)
-TEST_PACKAGES=("${DIST_PACKAGES[@]}" python3 g++ g++-multilib qemu-user googletest libbenchmark-dev
+DIST_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 python3)
+TEST_PACKAGES=("${DIST_PACKAGES[@]}" g++ g++-multilib qemu-user googletest libbenchmark-dev
   zlib1g-dev libisal-dev libyuv-dev clang libclang-rt-14-dev)
 
 install_missing() {
