@@ -98,8 +98,9 @@ MergedPage MergePage(const std::string& skeletonMarkdown, const std::string& ref
   TrimBlankEnd(header);
   Append(out, header);
   out += "\nThe descriptions and examples come from `" + referenceName +
-         "`. An example is a plughost session (see the README): a line starting with `>` is a statement, "
-         "the lines after it are what it prints. The tests run every example against the built DLL.\n";
+         "`. An example is a session of plughost, the command-line runner that comes with the sources: "
+         "a line starting with `>` is a statement, the lines after it are what it prints. The tests run every "
+         "example against the built DLL.\n";
   if (const Entry* overview = text.Find("overview")) {
     registered.insert("overview");
     out += "\n";
