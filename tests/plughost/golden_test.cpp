@@ -62,7 +62,7 @@ std::string Expected(const char* option, const std::string& dll, const std::stri
   return page.markdown;
 }
 
-// Where two texts part, as "line N: want ... got ...", for a readable failure.
+// Where two texts part: the line number and both lines, for a readable failure.
 std::string FirstDifference(const std::string& want, const std::string& got) {
   std::istringstream w(want), g(got);
   std::string a, b;
