@@ -4,7 +4,8 @@
 #   ./build.sh dist    install what is missing, build the plug-in DLLs into dist/
 #   ./build.sh test    install what is missing, build everything, run every test suite
 #   ./build.sh bench   build and run the benchmarks (native, x86_64)
-#   ./build.sh docs    build the DLLs and plughost, rewrite docs/<dll>.md and the golden listings
+#   ./build.sh docs    build the DLLs and plughost, rewrite docs/<dll>.md (with <dll>/reference.txt
+#                      merged in) and the golden listings
 #
 # Packages come from Debian (apt-get, as root or through sudo).
 set -euo pipefail
@@ -68,17 +69,25 @@ case "${1:-}" in
     ;;
   docs)
     # The reference page and the golden --list output of every DLL in dist/, as the
-    # plughost_test suite compares them.
+    # plughost_test suite compares them: the page is what plughost --markdown writes,
+    # with the DLL's reference text merged in by refpages (which names every
+    # registration without an entry and every entry without a registration).
     install_missing "${TEST_PACKAGES[@]}"
     build win32
     build host32
     mkdir -p docs tests/plughost/golden
+    skeleton=$(mktemp)
+    trap 'rm -f "$skeleton"' EXIT
+    status=0
     for dll in dist/*.dll; do
       name=$(basename "$dll" .dll)
       ./plughost --list "$dll" >"tests/plughost/golden/$name.list"
-      ./plughost --markdown "$dll" >"docs/$name.md"
+      ./plughost --markdown "$dll" >"$skeleton"
+      "${PLUGHOST_QEMU:-qemu-i386}" build/host32/tools/refpages/refpages-i386 "$skeleton" "$name/reference.txt" \
+        >"docs/$name.md" || status=1
       echo "== $dll: tests/plughost/golden/$name.list docs/$name.md"
     done
+    exit $status
     ;;
   *)
     sed -n '2,10p' "$0"
