@@ -87,6 +87,7 @@ case "${1:-}" in
         >"docs/$name.md" || status=1
       echo "== $dll: tests/plughost/golden/$name.list docs/$name.md"
     done
+    cmake --build --preset win32 --target bundle  # the release bundle carries the new pages
     exit $status
     ;;
   *)
