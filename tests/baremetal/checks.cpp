@@ -42,7 +42,15 @@ void RunChecks(Tally& tally, void (*body)(void*), void* arg) {
 
 bool SameBytes(Tally& tally, const uint8_t* got, const uint8_t* want, uint32_t size, const char* format, int64_t a,
                int64_t b, int64_t c) {
+  // Four bytes a step up to the first difference, then one.
   uint32_t i = 0;
+  while (i + 4 <= size) {
+    uint32_t a, b;
+    memcpy(&a, got + i, 4);
+    memcpy(&b, want + i, 4);
+    if (a != b) break;
+    i += 4;
+  }
   while (i < size && got[i] == want[i]) ++i;
   if (tally.Expect(i == size)) return true;
   if (tally.Reporting()) {

@@ -120,9 +120,10 @@ void RunCrcChecks() {
     const CrcKernels& k = tiers[i].kernels;
     Tally& t = *tiers[i].tally;
     RunChecks(t, [&] {
-      // The table path has no vectors to misalign: one alignment is enough for it.
+      // The table path has no vectors to misalign: the lengths ending at the guard page
+      // (the alignment moving with the length) are enough for it.
       for (int align : {0, 1, 7, 13}) {
-        if (align != 0 && k.level < CpuLevel::Sse41Pclmul) break;
+        if (k.level < CpuLevel::Sse41Pclmul) break;
         uint8_t* p = guarded.StartingAtGuard() + align;
         memcpy(p, data, kMaxLength);
         for (int32_t n = 0; n <= kMaxLength; ++n) {
