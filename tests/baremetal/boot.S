@@ -102,7 +102,8 @@ kTrapEntries:
         .endr
 
 // uint32_t RecoverableCall(void (*fn)(void*), void* arg): runs fn(arg); returns 0 when
-// it returns, or 1 + the vector of a trap taken inside it (ResumeAfterTrap).
+// it returns, or 1 + the vector of a trap taken inside it (ResumeAfterTrap). Calls nest:
+// each keeps the enclosing call's resume point on its stack and puts it back on return.
         .text
         .globl RecoverableCall
 RecoverableCall:
@@ -110,15 +111,16 @@ RecoverableCall:
         push %ebx
         push %esi
         push %edi
+        pushl recover_esp
         mov %esp, recover_esp
-        mov 24(%esp), %edx
-        mov 20(%esp), %eax
+        mov 28(%esp), %edx
+        mov 24(%esp), %eax
         push %edx
         call *%eax
         add $4, %esp
         xor %eax, %eax
 recover_return:
-        movl $0, recover_esp
+        popl recover_esp
         pop %edi
         pop %esi
         pop %ebx
@@ -134,7 +136,7 @@ TrapIsRecoverable:
         ret
 
 // [[noreturn]] void ResumeAfterTrap(uint32_t vector): leaves the trap frame behind and
-// returns 1 + vector from the running RecoverableCall.
+// returns 1 + vector from the innermost running RecoverableCall.
         .globl ResumeAfterTrap
 ResumeAfterTrap:
         mov 4(%esp), %eax

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "tests/baremetal/runtime.h"
 
@@ -38,7 +39,8 @@ void NoteCase(const char* format, int64_t a = 0, int64_t b = 0, int64_t c = 0);
 void RunChecks(Tally& tally, void (*body)(void*), void* arg);
 template <class F>
 void RunChecks(Tally& tally, F&& body) {
-  RunChecks(tally, [](void* p) { (*static_cast<F*>(p))(); }, &body);
+  using Body = std::remove_reference_t<F>;
+  RunChecks(tally, [](void* p) { (*static_cast<Body*>(p))(); }, &body);
 }
 
 // One line per tally, then the totals as "N passed, N failed"; returns the failures.

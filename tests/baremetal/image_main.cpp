@@ -30,7 +30,7 @@ void PrintFeatures(const CpuFeatures& f) {
 }  // namespace
 
 extern "C" void ImageMain(uint32_t magic, const MultibootInfo* info) {
-  Print("test image: started\n");
+  Printf("test image: started at tick %u M\n", static_cast<uint32_t>(__builtin_ia32_rdtsc() / 1000000));
   if (magic != kMultibootBootMagic) {
     Printf("not started by a multiboot loader (magic %x)\n0 passed, 1 failed\n", magic);
     Shutdown();

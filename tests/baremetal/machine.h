@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 // XCR0 values: x87 + SSE; + AVX; + the AVX-512 opmask and upper ZMM state.
 constexpr uint32_t kXcr0Sse = 0x03;
@@ -40,6 +41,7 @@ const char* TrapName(uint32_t vector);
 extern "C" {
 // Runs fn(arg); 0 when it returns, 1 + vector when a trap ended it (LastTrap() says
 // more). The trap abandons whatever fn was doing; fn's callers must not rely on it.
+// Calls may nest; a trap ends the innermost.
 uint32_t RecoverableCall(void (*fn)(void*), void* arg);
 // Calls fn with `count` 32-bit arguments (C calling convention) and the stack pointer
 // `misalign` bytes below a 16-byte boundary; returns EAX.
@@ -49,5 +51,6 @@ uint32_t CallForeign(uintptr_t fn, const uint32_t* args, uint32_t count, uint32_
 // RecoverableCall for any callable.
 template <class F>
 uint32_t Recoverable(F&& f) {
-  return RecoverableCall([](void* p) { (*static_cast<F*>(p))(); }, &f);
+  using Body = std::remove_reference_t<F>;
+  return RecoverableCall([](void* p) { (*static_cast<Body*>(p))(); }, &f);
 }

@@ -32,8 +32,8 @@ grub-mkrescue --fonts= --locales= --themes= -o "$work/baremetal.iso" "$work/iso"
 
 cat >"$work/bochsrc" <<RC
 megs: 128
-cpu: model=$model, ips=100000000
-romimage: file=/usr/share/bochs/BIOS-bochs-latest
+cpu: model=$model, ips=100000000, reset_on_triple_fault=0
+romimage: file=/usr/share/bochs/BIOS-bochs-latest, options=fastboot
 vgaromimage: file=/usr/share/bochs/VGABIOS-lgpl-latest
 ata0-master: type=cdrom, path=$work/baremetal.iso, status=inserted
 boot: cdrom
@@ -42,6 +42,7 @@ display_library: term
 speaker: enabled=0
 clock: sync=none
 log: $work/bochs.log
+panic: action=fatal
 RC
 echo c >"$work/debugger_commands"
 
