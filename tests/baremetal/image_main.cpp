@@ -4,6 +4,7 @@
 #include "common/cpu_features.h"
 #include "tests/baremetal/checks.h"
 #include "tests/baremetal/dll_checks.h"
+#include "tests/baremetal/guarded_bytes.h"
 #include "tests/baremetal/kernel_checks.h"
 #include "tests/baremetal/machine.h"
 #include "tests/baremetal/multiboot.h"
@@ -25,6 +26,25 @@ void PrintFeatures(const CpuFeatures& f) {
          f.avx2 ? " avx2" : "", f.bmi1 ? " bmi1" : "", f.bmi2 ? " bmi2" : "", f.avx512f ? " avx512f" : "",
          f.avx512bw ? " avx512bw" : "", f.avx512vl ? " avx512vl" : "", f.vpclmul ? " vpclmulqdq" : "",
          CpuLevelName(CpuLevelOf(f)));
+}
+
+// The checks rely on not-present pages faulting and on a trap ending only the call it
+// happened in: a guard page and page 0 are read inside recoverable calls, and the
+// code after them must still run.
+void CheckTheMachine() {
+  Tally& t = NewTally("machine", "traps");
+  GuardedBytes guarded(16);
+  volatile const uint8_t* const reads[] = {guarded.EndingAtGuard(0), guarded.StartingAtGuard() - 1,
+                                           reinterpret_cast<const uint8_t*>(16)};
+  for (volatile const uint8_t* p : reads) {
+    const uint32_t trapped = Recoverable([p] { (void)*p; });
+    EXPECT_SAME(t, trapped, 1 + 14, "reading %08x", reinterpret_cast<uint32_t>(p));
+    EXPECT_SAME(t, LastTrap().faultAddress, reinterpret_cast<uint32_t>(p), "the fault address of %08x",
+                reinterpret_cast<uint32_t>(p));
+  }
+  const uint32_t nested = Recoverable([] { Recoverable([] { __builtin_trap(); }); });
+  EXPECT_SAME(t, nested, 0, "a trap in a nested call ends only that call");
+  EXPECT_SAME(t, Recoverable([] {}), 0, "a call without a trap");
 }
 
 }  // namespace
@@ -51,6 +71,7 @@ extern "C" void ImageMain(uint32_t magic, const MultibootInfo* info) {
     required.Expect(CpuLevelOf(features) == CpuLevel::Avx512);
   }
 
+  CheckTheMachine();
   RunCrcChecks();
   RunBitFieldChecks();
   RunPixelRowChecks();
