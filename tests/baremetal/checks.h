@@ -31,7 +31,7 @@ struct Tally {
 Tally& NewTally(const char* family, const char* tier);
 
 // What is being checked right now, kept as a format and three numbers and printed
-// only when a trap ends the check.
+// only when a trap ends the check. The numbers are 64-bit: the format says %lld.
 void NoteCase(const char* format, int64_t a = 0, int64_t b = 0, int64_t c = 0);
 
 // Runs `body` so that a trap inside it (a page fault at a guard page, an instruction
@@ -57,6 +57,7 @@ uint32_t PrintSummary();
     }                                                                                              \
   } while (0)
 
-// Compares two byte ranges; on a failure prints the case and the first differing byte.
+// Compares two byte ranges; on a failure prints the case (numbers as in NoteCase) and
+// the first differing byte.
 bool SameBytes(Tally& tally, const uint8_t* got, const uint8_t* want, uint32_t size, const char* format,
                int64_t a = 0, int64_t b = 0, int64_t c = 0);
