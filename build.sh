@@ -13,7 +13,8 @@ cd "$(dirname "$0")"
 
 DIST_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 python3)
 TEST_PACKAGES=("${DIST_PACKAGES[@]}" g++ g++-multilib qemu-user googletest libbenchmark-dev
-  zlib1g-dev libisal-dev libyuv-dev clang libclang-rt-14-dev)
+  zlib1g-dev libisal-dev libyuv-dev clang libclang-rt-14-dev
+  bochs bochs-term bochsbios vgabios grub-pc-bin grub-common xorriso mtools)
 
 install_missing() {
   local missing=()
