@@ -1,7 +1,8 @@
 // checksums.dll through the stand-in host: registration, the check values of every
 // method, empty and negative lengths, bytes above 0x7F, widths that alternate or lie
-// outside 16..64, MemoryBlock ranges refused against the block's size, and long
-// inputs (the DLL's fast paths, whichever the CPU allows) against a bitwise model.
+// outside 16..64, MemoryBlock ranges refused against the block's size or for a block
+// without a data address, and long inputs (the DLL's fast paths, whichever the CPU
+// allows) against a bitwise model.
 #include <climits>
 #include <cstring>
 #include <random>
@@ -251,6 +252,30 @@ TEST_F(ChecksumsTest, MemoryBlockRangesOutsideTheBlockAreRefused) {
   EXPECT_EQ(host.CallMethod(bare, "CRC_CCITT", {Int(-5), Int(9)}).AsInt(), 12739);
   EXPECT_EQ(host.CallMethod(bare, "CRC_Vantor", {Int(64), Int(-5), Int(9)}).Text(), Image(0x1B439313DCFB70C0));
   EXPECT_EQ(host.CallMethod(bare, "CRC_32", {Int(-5), Int(0)}).AsInt(), 0);
+}
+
+// A block whose data address is 0 has no memory: every range of it is refused with the
+// empty value, whatever its size and offset, and no address is read (reading near 0
+// would fault).
+TEST_F(ChecksumsTest, BlocksWithoutADataAddressAreRefused) {
+  Guarded mem(kCheck);
+  struct Case {
+    int32_t size, offset, numBytes;
+  };
+  const Case cases[] = {
+      {0, 0, 4},  {0, 16, 9},  {0, mem.address(), 9}, {0, -5, 9},
+      {16, 0, 4}, {16, 15, 1}, {0, INT_MAX, 1},       {0, 0, INT_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "size " << c.size << ": " << c.offset << ", " << c.numBytes);
+    Value none = host.MemoryBlockOver(nullptr, c.size);
+    EXPECT_EQ(host.CallMethod(none, "CRC_CCITT", {Int(c.offset), Int(c.numBytes)}).AsInt(), 0);
+    EXPECT_EQ(host.CallMethod(none, "CRC_32", {Int(c.offset), Int(c.numBytes)}).AsInt(), 0);
+    for (int32_t width : {16, 32, 64}) {
+      EXPECT_EQ(host.CallMethod(none, "CRC_Vantor", {Int(width), Int(c.offset), Int(c.numBytes)}).Text(),
+                Image(crc_model::Vantor(width, nullptr, 0)));
+    }
+  }
 }
 
 // Lengths around every internal block size and a few long runs, at odd addresses:

@@ -5,6 +5,11 @@
 // when a plug-in raised an exception while it ran, or "error: reason". Complaints of
 // the host's ledger (a reference dropped twice, a leak at exit...) go to `err` as
 // "warning: " lines; they say something about a plug-in, not about the statement.
+//
+// References follow the host: a variable passed to a call (as an argument, the object
+// of a member or an assigned value) is lent without a reference of its own, and a
+// temporary (a literal string, the result of a nested call) is held by the statement,
+// with the one reference it came with, until the statement ends.
 #pragma once
 
 #include <iosfwd>
@@ -42,6 +47,8 @@ class Session {
   void Finish();
 
   bool failed() const { return failed_; }
+  // Whether the host's ledger complained (a count below zero, a use after free, a leak).
+  bool complained() const { return complained_; }
   const std::vector<LoadedFile>& files() const { return files_; }
   host::Host& host() { return host_; }
 
@@ -50,7 +57,12 @@ class Session {
   host::Value Eval(const Expr& e);
   // Eval for a value that is used: a call without a result is an error here.
   host::Value EvalUsed(const Expr& e);
+  // An argument as the host passes it: a variable lent, a temporary held until the
+  // statement ends and lent.
+  host::Value Argument(const Expr& e);
   std::vector<host::Value> EvalArgs(const Expr& e);
+  // Releases the temporaries, newest first; each leaves the list before its release.
+  void ReleaseHeld();
   host::Value CallNamed(const std::string& name, const std::vector<host::Value>& args);
   host::Value Member(const Expr& e);
   host::Value Arithmetic(const Expr& e);
@@ -68,8 +80,10 @@ class Session {
   host::Host host_;  // before everything that holds its values
   Builtins builtins_;
   std::map<std::string, host::Value> variables_;  // by lowercase name
+  std::vector<host::Value> held_;                 // the statement's temporaries
   std::vector<LoadedFile> files_;
   bool failed_ = false;
+  bool complained_ = false;
   bool finished_ = false;
 };
 
