@@ -11,7 +11,7 @@ KeyManagerData* Record(HostObject* self) { return static_cast<KeyManagerData*>(C
 // The function that runs user code's handler of event `index`, or null. A host
 // without "GetEventInstance" yields null for every event: the manager stays inert.
 void* Handler(HostObject* self, int index) {
-  return CallHost<void*>(Entry::GetEventInstance, self, keyManagerEvents[index].eventSlot);
+  return CallHost<Entry::GetEventInstance>(self, keyManagerEvents[index].eventSlot);
 }
 
 }  // namespace
