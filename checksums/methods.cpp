@@ -16,6 +16,7 @@
 #include "checksums/methods.h"
 
 #include "checksums/engines/crc_engines.h"
+#include "frame/block_range.h"
 #include "frame/host_entry.h"
 
 namespace {
@@ -43,8 +44,7 @@ struct BlockRange {
 BlockRange RangeOf(const HostObject* self, int32_t offset, int32_t numBytes) {
   const auto* block = reinterpret_cast<const MemoryBlockInstance*>(self);
   if (block == nullptr || block->data == nullptr || numBytes <= 0) return {nullptr, 0};
-  const int32_t size = block->size;
-  if (size != 0 && (offset < 0 || int64_t{offset} + numBytes > size)) return {nullptr, 0};
+  if (!RangeInsideBlock(block->size, offset, numBytes)) return {nullptr, 0};
   // The address is formed as the 32-bit address sum, as user code would form it.
   const uintptr_t start = reinterpret_cast<uintptr_t>(block->data) + static_cast<uintptr_t>(offset);
   return {reinterpret_cast<const uint8_t*>(start), numBytes};

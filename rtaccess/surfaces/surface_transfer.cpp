@@ -5,6 +5,7 @@
 // length and converts straight into it; a setter converts straight from the string.
 #include <climits>
 
+#include "frame/block_range.h"
 #include "frame/host_entry.h"
 #include "frame/host_services.h"
 #include "rtaccess/surfaces/pixel_rects.h"
@@ -31,8 +32,7 @@ int64_t SurfaceTripleBytes(const RGBSurfaceInstance* s) {
 // must hold them all from an offset of 0 or more; nil (the offset is an address) and a
 // block of size 0 (made over a bare address) leave the memory to the caller.
 bool FitsInBlock(const MemoryBlockInstance* mb, int32_t offset, int64_t bytes) {
-  if (mb == nullptr || mb->size == 0) return true;
-  return offset >= 0 && int64_t{offset} + bytes <= mb->size;
+  return mb == nullptr || RangeInsideBlock(mb->size, offset, bytes);
 }
 
 // Only for depth 32 or 24 and a non-empty rectangle inside the surface.
