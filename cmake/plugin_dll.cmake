@@ -19,7 +19,8 @@ function(add_plugin_dll name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${P_LIBS})
   target_link_options(${name} PRIVATE -nostdlib -Wl,-e,_DllEntry@12
-    -Wl,--no-insert-timestamp -Wl,--disable-auto-image-base -Wl,--exclude-all-symbols -Wl,--dynamicbase -s)
+    -Wl,--no-insert-timestamp -Wl,--disable-auto-image-base -Wl,--exclude-all-symbols -Wl,--dynamicbase
+    $<$<BOOL:${PLUG_STRIP_DLLS}>:-s>)
   target_link_libraries(${name} PRIVATE msvcrt kernel32 user32 gcc)
   set_target_properties(${name} PROPERTIES
     PREFIX "" SUFFIX ".dll" OUTPUT_NAME ${name}
