@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "host/guard_alloc.h"
+#include "tests/support/guarded_bytes.h"
 #include "tests/checksums/crc_model.h"
 #include "tests/support/host_test.h"
 
@@ -24,23 +24,6 @@ std::string Image(uint64_t r) {
   return s;
 }
 
-// Bytes against a guard page: reading one past the end faults.
-class Guarded {
- public:
-  explicit Guarded(const std::string& bytes) : data_(host::GuardedAlloc(bytes.empty() ? 1 : bytes.size())) {
-    if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
-    size_ = bytes.size();
-  }
-  ~Guarded() { host::GuardedFree(data_); }
-  Guarded(const Guarded&) = delete;
-  Guarded& operator=(const Guarded&) = delete;
-  int32_t address(size_t offset = 0) const { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(data_ + offset)); }
-  uint8_t* data() const { return data_; }
-
- private:
-  uint8_t* data_;
-  size_t size_;
-};
 
 class ChecksumsTest : public HostTest {
  protected:
@@ -59,7 +42,7 @@ class ChecksumsTest : public HostTest {
     int32_t crc32;
   };
   Results ThroughEverySource(const std::string& bytes) {
-    Guarded mem(bytes);
+    GuardedBytes mem(bytes);
     Value block = Block("\x01\x02\x03" + bytes);
     const int32_t n = static_cast<int32_t>(bytes.size());
     const int32_t ccitt = host.Call("CRC_CCITTOfStr", {Str(bytes)}).AsInt();
@@ -71,7 +54,7 @@ class ChecksumsTest : public HostTest {
     return {ccitt, crc32};
   }
   std::string VantorThroughEverySource(int32_t width, const std::string& bytes) {
-    Guarded mem(bytes);
+    GuardedBytes mem(bytes);
     Value block = Block("\x01\x02\x03" + bytes);
     const int32_t n = static_cast<int32_t>(bytes.size());
     const std::string s = host.Call("CRC_VantorOfStr", {Int(width), Str(bytes)}).Text();
@@ -191,7 +174,7 @@ TEST_F(ChecksumsTest, AlternatingWidths) {
 
 // A width outside 16..64 gives nil, builds no string, and leaves later calls right.
 TEST_F(ChecksumsTest, WidthsOutsideTheRangeGiveNil) {
-  Guarded mem(kCheck);
+  GuardedBytes mem(kCheck);
   Value block = Block(kCheck);
   EXPECT_EQ(host.Call("CRC_VantorOfStr", {Int(48), Str(kCheck)}).Text(), Image(0xD8BE7F28C577));
   for (int32_t width : {INT_MIN, -16, -1, 0, 1, 8, 15, 65, 128, INT_MAX}) {
@@ -208,7 +191,7 @@ TEST_F(ChecksumsTest, WidthsOutsideTheRangeGiveNil) {
 
 TEST_F(ChecksumsTest, WithoutREALBuildStringTheVantorMethodsGiveNil) {
   host.SetEntryMode("REALBuildString", host::EntryMode::Missing);
-  Guarded mem(kCheck);
+  GuardedBytes mem(kCheck);
   Value block = Block(kCheck);
   EXPECT_TRUE(host.Call("CRC_VantorOfStr", {Int(32), Str(kCheck)}).IsNil());
   EXPECT_TRUE(host.Call("CRC_VantorInMem", {Int(32), Int(mem.address()), Int(9)}).IsNil());
@@ -246,7 +229,7 @@ TEST_F(ChecksumsTest, MemoryBlockRangesOutsideTheBlockAreRefused) {
   }
 
   // Size 0: the offset and count are the caller's, even a negative offset.
-  Guarded mem(bytes);
+  GuardedBytes mem(bytes);
   Value bare = host.MemoryBlockOver(mem.data() + 8, 0);
   EXPECT_EQ(host.CallMethod(bare, "CRC_32", {Int(-5), Int(9)}).AsInt(), -873187034);
   EXPECT_EQ(host.CallMethod(bare, "CRC_CCITT", {Int(-5), Int(9)}).AsInt(), 12739);
@@ -258,7 +241,7 @@ TEST_F(ChecksumsTest, MemoryBlockRangesOutsideTheBlockAreRefused) {
 // empty value, whatever its size and offset, and no address is read (reading near 0
 // would fault).
 TEST_F(ChecksumsTest, BlocksWithoutADataAddressAreRefused) {
-  Guarded mem(kCheck);
+  GuardedBytes mem(kCheck);
   struct Case {
     int32_t size, offset, numBytes;
   };

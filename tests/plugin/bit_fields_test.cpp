@@ -100,7 +100,6 @@ Bytes RandomBytes(std::mt19937& rng, size_t size) {
 
 size_t BytesOf(int32_t n) { return n <= 0 ? 0 : static_cast<size_t>((int64_t{n} + 7) >> 3); }
 
-Bytes Contents(GuardedBytes& g) { return Bytes(g.data(), g.data() + g.size()); }
 
 // Field sizes: every size up to three words, then a spread of larger ones that reach the
 // vector loops and their tails.
@@ -128,13 +127,13 @@ TEST_P(BitFieldsTest, SingleFieldRoutines) {
       g.Fill(start.data());
       impl().clear(g.data(), n);
       bitmodel::Clear(expected.data(), n);
-      EXPECT_EQ(Contents(g), expected) << "Clear";
+      EXPECT_EQ(g.Contents(), expected) << "Clear";
 
       g.Fill(start.data());
       expected = start;
       impl().invert(g.data(), n);
       bitmodel::Not(expected.data(), n);
-      EXPECT_EQ(Contents(g), expected) << "Not";
+      EXPECT_EQ(g.Contents(), expected) << "Not";
 
       g.Fill(start.data());
       EXPECT_EQ(impl().empty(g.data(), n), bitmodel::Empty(start.data(), n)) << "Empty";
@@ -172,7 +171,7 @@ TEST_P(BitFieldsTest, SingleFieldRoutines) {
         expected = start;
         impl().shift(g.data(), n, s);
         bitmodel::Shift(expected.data(), n, s);
-        ASSERT_EQ(Contents(g), expected) << "Shift " << s;
+        ASSERT_EQ(g.Contents(), expected) << "Shift " << s;
       }
 
       if (n > 0) {
@@ -186,7 +185,7 @@ TEST_P(BitFieldsTest, SingleFieldRoutines) {
           EXPECT_EQ(bitfield::Bit(g.data(), n, bitNum), bitmodel::Bit(start.data(), n, bitNum));
           bitfield::Set(g.data(), n, bitNum, !bitmodel::Bit(start.data(), n, bitNum));
           bitmodel::Set(expected.data(), n, bitNum, !bitmodel::Bit(start.data(), n, bitNum));
-          EXPECT_EQ(Contents(g), expected) << "Set " << bitNum;
+          EXPECT_EQ(g.Contents(), expected) << "Set " << bitNum;
         }
       }
     }
@@ -233,28 +232,28 @@ TEST_P(BitFieldsTest, TwoFieldRoutines) {
       Bytes expected = sd;
       impl().combine(op, a.data(), n, b.data(), d.data());
       bitmodel::Combine(op, sa.data(), n, sb.data(), expected.data());
-      ASSERT_EQ(Contents(d), expected) << OpName(op);
-      EXPECT_EQ(Contents(a), sa);
-      EXPECT_EQ(Contents(b), sb);
+      ASSERT_EQ(d.Contents(), expected) << OpName(op);
+      EXPECT_EQ(a.Contents(), sa);
+      EXPECT_EQ(b.Contents(), sb);
 
       // In place: dest is the first source, then the second.
       d.Fill(sd.data());
       expected = sd;
       impl().combine(op, d.data(), n, b.data(), d.data());
       bitmodel::Combine(op, sd.data(), n, sb.data(), expected.data());
-      ASSERT_EQ(Contents(d), expected) << OpName(op) << " into src1";
+      ASSERT_EQ(d.Contents(), expected) << OpName(op) << " into src1";
       d.Fill(sd.data());
       expected = sd;
       impl().combine(op, a.data(), n, d.data(), d.data());
       Bytes model = sd;
       bitmodel::Combine(op, sa.data(), n, sd.data(), model.data());
-      ASSERT_EQ(Contents(d), model) << OpName(op) << " into src2";
+      ASSERT_EQ(d.Contents(), model) << OpName(op) << " into src2";
     }
     d.Fill(sd.data());
     Bytes expected = sd;
     impl().copy(a.data(), n, d.data());
     bitmodel::Copy(sa.data(), n, expected.data());
-    ASSERT_EQ(Contents(d), expected) << "Copy";
+    ASSERT_EQ(d.Contents(), expected) << "Copy";
 
     ASSERT_EQ(impl().compare(a.data(), n, b.data()), bitmodel::Compare(sa.data(), n, sb.data()));
     // Equal but for one bit, at each end and in the middle; equal fields.
@@ -302,7 +301,7 @@ TEST_P(BitFieldsTest, OverlappingCombinations) {
             impl().combine(op, other.data(), n, src, src + distance);
             bitmodel::Combine(op, other.data(), n, expected.data() + srcAt, expected.data() + srcAt + distance);
           }
-          ASSERT_EQ(Contents(arena), expected) << OpName(op) << " overlapping source " << which + 1;
+          ASSERT_EQ(arena.Contents(), expected) << OpName(op) << " overlapping source " << which + 1;
         }
       }
     }
@@ -360,7 +359,7 @@ TEST_P(BitFieldsTest, CopyBitsOverlapping) {
         Bytes expected = start;
         impl().copyBits(base, srcOfs, base, destOfs, bits);
         bitmodel::CopyBits(expected.data() + arenaBytes / 2, srcOfs, expected.data() + arenaBytes / 2, destOfs, bits);
-        ASSERT_EQ(Contents(arena), expected);
+        ASSERT_EQ(arena.Contents(), expected);
       }
     }
   }
@@ -511,7 +510,7 @@ TEST_P(BitFieldsTest, WorkedExamples) {
     GuardedBytes g(c.before.size(), Guard::After);
     g.Fill(c.before.data());
     c.run(g.data());
-    EXPECT_EQ(Contents(g), c.after);
+    EXPECT_EQ(g.Contents(), c.after);
   }
 
   struct Query {
