@@ -71,6 +71,18 @@ Value Value::Lend(const Value& owner) {
   return r;
 }
 
+Value Value::LendString(Host& host, StringRec* s) {
+  Value r = AdoptString(host, s);
+  r.lent_ = true;
+  return r;
+}
+
+Value Value::LendObject(Host& host, ObjectRec* o) {
+  Value r = AdoptObject(host, o);
+  r.lent_ = true;
+  return r;
+}
+
 Value::Value(const Value& other) : kind_(other.kind_), bits_(other.bits_), dbl_(other.dbl_), host_(other.host_) {
   Take();
 }

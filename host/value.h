@@ -35,6 +35,10 @@ class Value {
   // to a call: valid only while `owner` (or whoever holds the reference) keeps it. A
   // copy of a lent value takes a reference like any other copy.
   static Value Lend(const Value& owner);
+  // A String or object someone else holds, lent the same way (as a plug-in lends the
+  // arguments of an event it raises).
+  static Value LendString(Host& host, StringRec* s);
+  static Value LendObject(Host& host, ObjectRec* o);
 
   Value(const Value& other);
   Value(Value&& other) noexcept;

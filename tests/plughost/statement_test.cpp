@@ -420,7 +420,8 @@ TEST(PlughostBuiltins, SurfaceRowsAreRoundedUpToFourBytes) {
   const Shape shapes[] = {{3, 2, 24, 12}, {4, 1, 24, 12}, {5, 1, 32, 20}, {1, 1, 1, 4}, {33, 1, 1, 8}, {32, 1, 1, 4},
                           {0, 3, 24, 0},  {7, 0, 16, 16}, {2, 2, 8, 4}};
   host::Host h;
-  plughost::Builtins builtins(h);
+  const auto desktop = plughost::MakeDesktopDriver();
+  plughost::Builtins builtins(h, *desktop);
   for (const Shape& s : shapes) {
     SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << "x" << s.depth);
     host::Value v = builtins.Call("NewSurface", {host::Value::Int(s.width), host::Value::Int(s.height),

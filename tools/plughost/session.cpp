@@ -5,6 +5,7 @@
 #include <ostream>
 #include <set>
 
+#include "tools/plughost/event_thunks.h"
 #include "tools/plughost/fault_guard.h"
 #include "tools/plughost/outcome.h"
 #include "tools/plughost/value_text.h"
@@ -79,9 +80,38 @@ std::string Mismatch(const std::string& shown, const std::vector<const host::Mem
 
 }  // namespace
 
-Session::Session(std::ostream& out, std::ostream& err) : out_(out), err_(err), builtins_(host_) {}
+Session* Session::current_ = nullptr;
 
-Session::~Session() { Finish(); }
+Session::Session(std::ostream& out, std::ostream& err)
+    : out_(out), err_(err), desktop_(MakeDesktopDriver()), builtins_(host_, *desktop_), previous_(current_) {
+  current_ = this;
+  SetEventReceiver(&Session::RaiseInCurrent);
+}
+
+Session::~Session() {
+  Finish();
+  current_ = previous_;
+}
+
+EventResult Session::RaiseInCurrent(uint32_t slot, const uint32_t* arguments) {
+  if (current_ == nullptr) return EventResult{};
+  // Nothing may unwind into the plug-in that raised the event.
+  try {
+    return current_->Raise(slot, arguments);
+  } catch (...) {
+    return EventResult{};
+  }
+}
+
+const Value* Session::FindVariable(const std::string& name) const {
+  const std::string key = Lower(name);
+  for (auto scope = eventScopes_.rbegin(); scope != eventScopes_.rend(); ++scope) {
+    auto it = scope->find(key);
+    if (it != scope->end()) return &it->second;
+  }
+  auto it = variables_.find(key);
+  return it == variables_.end() ? nullptr : &it->second;
+}
 
 void Session::Error(const std::string& reason) {
   out_ << "error: " << reason << "\n";
@@ -148,8 +178,7 @@ Value Session::EvalUsed(const Expr& e) {
 
 Value Session::Argument(const Expr& e) {
   if (e.kind == Expr::Kind::Name) {
-    auto it = variables_.find(Lower(e.text));
-    if (it != variables_.end()) return Value::Lend(it->second);
+    if (const Value* v = FindVariable(e.text)) return Value::Lend(*v);
   }
   Value v = EvalUsed(e);
   if (v.str() == nullptr && v.obj() == nullptr) return v;  // nothing to hold
@@ -164,8 +193,8 @@ std::vector<Value> Session::EvalArgs(const Expr& e) {
   return args;
 }
 
-void Session::ReleaseHeld() {
-  while (!held_.empty()) {
+void Session::ReleaseHeld(size_t keep) {
+  while (held_.size() > keep) {
     Value v = std::move(held_.back());
     held_.pop_back();
     v = Value();  // may run a plug-in destructor
@@ -227,8 +256,7 @@ Value Session::Eval(const Expr& e) {
     case Expr::Kind::Boolean: return Value::Bool(e.boolean);
     case Expr::Kind::Nil: return Value::Nil();
     case Expr::Kind::Name: {
-      auto it = variables_.find(Lower(e.text));
-      if (it != variables_.end()) return it->second;
+      if (const Value* v = FindVariable(e.text)) return *v;
       if (!builtins_.Has(e.text) && Candidates(host_, nullptr, e.text).empty()) {
         throw StatementError("unknown name " + e.text + " (neither a variable nor a method)");
       }
@@ -304,12 +332,15 @@ void Session::Execute(const Statement& st) {
       }
       case Statement::Kind::SetVariable: {
         Value v = EvalUsed(st.value);
+        spellings_.emplace(Lower(st.variable), st.variable);
         Value& slot = variables_[Lower(st.variable)];
         Value old = std::move(slot);  // released after the map holds the new value
         slot = std::move(v);
         break;
       }
       case Statement::Kind::Assign: Assign(st); break;
+      case Statement::Kind::Handle:
+      case Statement::Kind::Unhandle: Handle(st); break;
     }
   } catch (const StatementError& e) {
     text = e.what();
@@ -374,6 +405,10 @@ void Session::Finish() {
       err_ << "warning: a plug-in faulted while a variable was released: " << fault << "\n";
       v.Release();
     }
+  }
+  std::string fault;
+  if (!RunCatchingFaults([&] { builtins_.ReleaseWindowObjects(); }, fault)) {
+    err_ << "warning: a plug-in faulted while a window's object was released: " << fault << "\n";
   }
   const std::vector<std::string> problems = host_.Audit();
   if (!problems.empty()) complained_ = true;

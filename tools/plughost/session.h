@@ -10,15 +10,23 @@
 // of a member or an assigned value) is lent without a reference of its own, and a
 // temporary (a literal string, the result of a nested call) is held by the statement,
 // with the one reference it came with, until the statement ends.
+//
+// Events: "On source.Event" attaches a handler to an object's or a class's event
+// (see syntax.h); the plug-in finds it through "GetEventInstance". Each raising
+// writes one line to `out` (README, "plughost"): the source, the event and its
+// arguments, what the Show expressions gave and what the handler answered.
 #pragma once
 
 #include <iosfwd>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/host.h"
 #include "tools/plughost/builtins.h"
+#include "tools/plughost/desktop_driver.h"
+#include "tools/plughost/event_thunks.h"
 #include "tools/plughost/syntax.h"
 
 namespace plughost {
@@ -61,8 +69,9 @@ class Session {
   // statement ends and lent.
   host::Value Argument(const Expr& e);
   std::vector<host::Value> EvalArgs(const Expr& e);
-  // Releases the temporaries, newest first; each leaves the list before its release.
-  void ReleaseHeld();
+  // Releases the temporaries beyond the first `keep`, newest first; each leaves the
+  // list before its release.
+  void ReleaseHeld(size_t keep = 0);
   host::Value CallNamed(const std::string& name, const std::vector<host::Value>& args);
   host::Value Member(const Expr& e);
   host::Value Arithmetic(const Expr& e);
@@ -75,12 +84,40 @@ class Session {
   void CheckRaised();
   void ReportComplaints();
 
+  // What an On statement attached: run each time the event is raised.
+  struct Handler {
+    std::vector<Expr> shows;
+    bool hasAnswer = false;
+    Expr answer;
+  };
+  void Handle(const Statement& st);
+  const Handler* HandlerFor(const host::ObjectRec* self, uint32_t slot);
+  EventResult Raise(uint32_t slot, const uint32_t* arguments);
+  static EventResult RaiseInCurrent(uint32_t slot, const uint32_t* arguments);
+  // How an event line shows a value: an object or a window handle by the name of a
+  // variable that holds it, else as a statement prints it.
+  std::string Shown(const host::Value& v);
+  std::string ShownObject(const host::ObjectRec* o);
+  // The name of a variable holding the object `o` (if not null) or else the Integer
+  // `bits`; "" if none does.
+  std::string VariableHolding(const host::ObjectRec* o, uint32_t bits) const;
+  // A variable, or a parameter of an event being handled; null if none has the name.
+  const host::Value* FindVariable(const std::string& name) const;
+
   std::ostream& out_;
   std::ostream& err_;
   host::Host host_;  // before everything that holds its values
+  std::unique_ptr<DesktopDriver> desktop_;
   Builtins builtins_;
   std::map<std::string, host::Value> variables_;  // by lowercase name
   std::vector<host::Value> held_;                 // the statement's temporaries
+  std::map<std::string, std::string> spellings_;  // by lowercase name: as first written
+  // The parameters of the events being handled, innermost last; they hide variables.
+  std::vector<std::map<std::string, host::Value>> eventScopes_;
+  std::map<std::pair<const host::ObjectRec*, uint32_t>, Handler> objectHandlers_;
+  std::map<std::pair<const host::ClassInfo*, uint32_t>, Handler> classHandlers_;
+  Session* previous_ = nullptr;  // the session that raised events before this one
+  static Session* current_;      // the newest session: the one whose handlers run
   std::vector<LoadedFile> files_;
   bool failed_ = false;
   bool complained_ = false;
