@@ -15,7 +15,7 @@ namespace {
 extern EventDefinition bellEvents[];
 template <class Result, class... Args>
 Result RaiseBellEvent(HostObject* self, int index, Args... args) {
-  void* handler = CallHost<void*>(Entry::GetEventInstance, self, bellEvents[index].eventSlot);
+  void* handler = CallHost<Entry::GetEventInstance>(self, bellEvents[index].eventSlot);
   if (handler == nullptr) {
     if constexpr (std::is_void_v<Result>) {
       return;
