@@ -5,15 +5,17 @@
 #   ./build.sh test    install what is missing, build everything, run every test suite
 #   ./build.sh bench   build and run the benchmarks (native, x86_64)
 #   ./build.sh loops   the main loop of every SIMD kernel, 32-bit beside x86_64 (llvm-mca)
-#   ./build.sh docs    build the DLLs and plughost, rewrite docs/<dll>.md and the golden listings
+#   ./build.sh docs    build the DLLs and plughost, rewrite docs/<dll>.md (with <dll>/reference.txt
+#                      merged in) and the golden listings
 #
 # Packages come from Debian (apt-get, as root or through sudo).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-DIST_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686)
-TEST_PACKAGES=("${DIST_PACKAGES[@]}" python3 g++ g++-multilib qemu-user googletest libbenchmark-dev
-  zlib1g-dev libisal-dev libyuv-dev clang libclang-rt-14-dev llvm)
+DIST_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 python3)
+TEST_PACKAGES=("${DIST_PACKAGES[@]}" g++ g++-multilib qemu-user googletest libbenchmark-dev
+  zlib1g-dev libisal-dev libyuv-dev clang libclang-rt-14-dev llvm
+  bochs bochs-term bochsbios vgabios grub-pc-bin grub-common xorriso mtools)
 
 install_missing() {
   local missing=()
@@ -49,15 +51,15 @@ case "${1:-}" in
     build fuzz
     status=0
     echo "== checks of the shipped code, read from the DLL build's objects"
-    ctest --preset win32 || status=1
+    ctest --preset win32 -j "$(nproc)" || status=1
     echo "== the same DLL bytes from a second build in another folder"
     tests/reproducible/same_bytes.sh || status=1
     echo "== native tests (x86_64)"
-    ctest --preset native || status=1
+    ctest --preset native -j "$(nproc)" || status=1
     echo "== fuzz targets (${fuzz_seconds}s each)"
-    FUZZ_SECONDS="$fuzz_seconds" ctest --preset fuzz || status=1
+    FUZZ_SECONDS="$fuzz_seconds" ctest --preset fuzz -j "$(nproc)" || status=1
     echo "== host32 tests (the shipped DLLs in the stand-in host, under qemu-i386)"
-    ctest --preset host32 || status=1
+    ctest --preset host32 -j "$(nproc)" || status=1
     exit $status
     ;;
   bench)
@@ -80,17 +82,26 @@ case "${1:-}" in
     ;;
   docs)
     # The reference page and the golden --list output of every DLL in dist/, as the
-    # plughost_test suite compares them.
+    # plughost_test suite compares them: the page is what plughost --markdown writes,
+    # with the DLL's reference text merged in by refpages (which names every
+    # registration without an entry and every entry without a registration).
     install_missing "${TEST_PACKAGES[@]}"
     build win32
     build host32
     mkdir -p docs tests/plughost/golden
+    skeleton=$(mktemp)
+    trap 'rm -f "$skeleton"' EXIT
+    status=0
     for dll in dist/*.dll; do
       name=$(basename "$dll" .dll)
       ./plughost --list "$dll" >"tests/plughost/golden/$name.list"
-      ./plughost --markdown "$dll" >"docs/$name.md"
+      ./plughost --markdown "$dll" >"$skeleton"
+      "${PLUGHOST_QEMU:-qemu-i386}" build/host32/tools/refpages/refpages-i386 "$skeleton" "$name/reference.txt" \
+        >"docs/$name.md" || status=1
       echo "== $dll: tests/plughost/golden/$name.list docs/$name.md"
     done
+    cmake --build --preset win32 --target bundle  # the release bundle carries the new pages
+    exit $status
     ;;
   *)
     sed -n '2,10p' "$0"

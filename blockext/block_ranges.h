@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "frame/block_range.h"
+
 // A field of `width` bytes at `offset` lies in the block. Width 0 tests an address:
 // the offset may equal the size (the address just past the end).
 constexpr bool FieldFits(int32_t size, int32_t offset, int32_t width) {
@@ -39,9 +41,7 @@ constexpr int32_t WritableRun(int32_t size, int32_t offset, int32_t count) {
 // never clipped, and a negative count is refused whatever the size. A block without a
 // size (0) accepts any offset: its memory is the caller's to vouch for.
 constexpr bool CopyRangeFits(int32_t size, int32_t offset, int32_t count) {
-  if (count < 0) return false;
-  if (size == 0) return true;
-  return offset >= 0 && int64_t{offset} + count <= size;
+  return count >= 0 && RangeInsideBlock(size, offset, count);
 }
 
 // The address `offset` bytes from `base`, formed on the 32-bit address itself: with a

@@ -9,7 +9,7 @@ const int32_t kPluginInterfaceVersion = 5;
 namespace {
 
 PropertyDefinition memoryBlockProperties[] = {
-    {0, "Size", "Integer", 0, PLUG_FN(BlockSize), nullptr, 0, 0, 0, 0},
+    {0, "Size", "Integer", kPropertyFlagsNone, PLUG_FN(BlockSize), nullptr, 0, 0, 0, 0},
 };
 
 MethodDefinition memoryBlockMethods[] = {
@@ -36,7 +36,7 @@ MethodDefinition memoryBlockMethods[] = {
 };
 
 ClassExtensionDefinition memoryBlockExtension = {
-    .version = kPluginInterfaceVersion,
+    .version = ClassExtensionDefinition::kLayoutVersion,
     .name = "MemoryBlock",
     .properties = memoryBlockProperties,
     .propertyCount = CountOf(memoryBlockProperties),

@@ -9,10 +9,14 @@
 //   - on a MemoryBlock with a size (non-zero), a range that starts before the block or
 //     ends after it: the result is that of an empty range. A block of size 0 (made over
 //     a bare address) has no size to test; its memory is the caller's to vouch for, as
-//     is the memory named by the InMem methods.
+//     is the memory named by the InMem methods;
+//   - a MemoryBlock whose data address is 0 (made over a null pointer), whatever its
+//     size: it has no memory, and the offset must not become an address of its own.
+//     The result is that of an empty range.
 #include "checksums/methods.h"
 
 #include "checksums/engines/crc_engines.h"
+#include "frame/block_range.h"
 #include "frame/host_entry.h"
 
 namespace {
@@ -39,9 +43,8 @@ struct BlockRange {
 
 BlockRange RangeOf(const HostObject* self, int32_t offset, int32_t numBytes) {
   const auto* block = reinterpret_cast<const MemoryBlockInstance*>(self);
-  if (block == nullptr || numBytes <= 0) return {nullptr, 0};
-  const int32_t size = block->size;
-  if (size != 0 && (offset < 0 || int64_t{offset} + numBytes > size)) return {nullptr, 0};
+  if (block == nullptr || block->data == nullptr || numBytes <= 0) return {nullptr, 0};
+  if (!RangeInsideBlock(block->size, offset, numBytes)) return {nullptr, 0};
   // The address is formed as the 32-bit address sum, as user code would form it.
   const uintptr_t start = reinterpret_cast<uintptr_t>(block->data) + static_cast<uintptr_t>(offset);
   return {reinterpret_cast<const uint8_t*>(start), numBytes};

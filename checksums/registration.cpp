@@ -25,7 +25,7 @@ MethodDefinition memoryBlockMethods[] = {
 };
 
 ClassExtensionDefinition memoryBlockExtension = {
-    .version = kPluginInterfaceVersion,
+    .version = ClassExtensionDefinition::kLayoutVersion,
     .name = "MemoryBlock",
     .methods = memoryBlockMethods,
     .methodCount = CountOf(memoryBlockMethods),

@@ -5,6 +5,7 @@ function(add_host32_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE host_test_support)
   add_test(NAME ${name} COMMAND ${name})
+  uses_current_dlls(${name})
 endfunction()
 
 # add_unit_test(<name> SOURCES <sources...> LIBS <libs...>): a gtest program of kernels,
@@ -53,5 +54,24 @@ function(add_cpu_model_runs test)
   foreach(model IN LISTS M_MODELS)
     add_test(NAME ${test}_${model} COMMAND ${test})
     set_tests_properties(${test}_${model} PROPERTIES ENVIRONMENT QEMU_CPU=${model})
+    get_test_property(${test} FIXTURES_REQUIRED fixtures)
+    if(fixtures)
+      uses_current_dlls(${test}_${model})
+    endif()
   endforeach()
+endfunction()
+
+# The DLLs that tests read from dist/ (and build/test-dlls/) built from the current
+# sources: a setup test builds the win32 preset (quick when nothing changed), and ctest
+# runs it before every test marked with uses_current_dlls, also under -R, so that an
+# edit is never tested against a stale DLL.
+function(add_current_dlls_setup)
+  add_test(NAME dlls_built_from_current_sources
+    COMMAND sh -c "cmake --preset win32 >/dev/null && cmake --build --preset win32 >/dev/null"
+    WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(dlls_built_from_current_sources PROPERTIES FIXTURES_SETUP current_dlls)
+endfunction()
+
+function(uses_current_dlls)
+  set_tests_properties(${ARGN} PROPERTIES FIXTURES_REQUIRED current_dlls)
 endfunction()

@@ -12,6 +12,7 @@
 #include <type_traits>
 
 #include "frame/host_layout.h"
+#include "frame/records.h"
 
 using EntryResolver = void* (__cdecl*)(const char* name);
 
@@ -63,40 +64,67 @@ extern HostEntry hostEntries[static_cast<int>(Entry::Count)];
 // The entry's address, looked up now if the cache is empty; null if the host lacks it.
 void* HostEntryAddress(Entry entry);
 
-// Calls a host entry with the C calling convention; 0 / nil when the host lacks it.
-template <class Result = void, class... Args>
-inline Result CallHost(Entry entry, Args... args) {
-  void* address = HostEntryAddress(entry);
+// The signature of every entry a plug-in calls, declared here once (the C calling
+// convention). An entry without a signature cannot be called at all, and a call site
+// cannot choose another signature: the arguments convert to these parameter types or
+// the call does not compile.
+template <Entry E>
+struct EntrySignature;
+
+#define PLUG_ENTRY_SIGNATURE(entry, Result, ...)         \
+  template <>                                            \
+  struct EntrySignature<Entry::entry> {                  \
+    using Return = Result;                               \
+    using Function = Result(__cdecl*)(__VA_ARGS__);      \
+  };
+
+PLUG_ENTRY_SIGNATURE(PluginRegisterMethod, void, MethodDefinition* record)
+PLUG_ENTRY_SIGNATURE(PluginRegisterClass, void, void* classRecord)  // a version 5 or version 3 record
+PLUG_ENTRY_SIGNATURE(PluginRegisterClassExtension, void, ClassExtensionDefinition* record)
+PLUG_ENTRY_SIGNATURE(RegisterPluginVersion, void, int32_t version)
+PLUG_ENTRY_SIGNATURE(REALBuildString, HostString*, const void* text, int32_t length)
+PLUG_ENTRY_SIGNATURE(REALLockString, void, HostString* string)
+PLUG_ENTRY_SIGNATURE(REALUnlockString, void, HostString* string)
+PLUG_ENTRY_SIGNATURE(REALLockObject, void, HostObject* object)
+PLUG_ENTRY_SIGNATURE(REALUnlockObject, void, HostObject* object)
+PLUG_ENTRY_SIGNATURE(StringGetCString, void*, HostString* string)
+PLUG_ENTRY_SIGNATURE(StringGetPString, void*, HostString* string)
+PLUG_ENTRY_SIGNATURE(PluginNewInstance, HostObject*, const char* className)
+PLUG_ENTRY_SIGNATURE(RuntimeRaiseException, void, HostObject* exception)
+PLUG_ENTRY_SIGNATURE(GetEventInstance, void*, HostObject* instance, uint32_t eventSlot)
+PLUG_ENTRY_SIGNATURE(memoryBlockGetPtr, uint8_t*, HostObject* block)
+PLUG_ENTRY_SIGNATURE(memoryBlockGetSize, int32_t, HostObject* block)
+PLUG_ENTRY_SIGNATURE(PtrToMemoryBlock, HostObject*, void* address)
+
+#undef PLUG_ENTRY_SIGNATURE
+
+// Calls host entry E; 0 / nil when the host lacks it.
+template <Entry E, class... Args>
+inline typename EntrySignature<E>::Return CallHost(Args... args) {
+  using Signature = EntrySignature<E>;
+  void* address = HostEntryAddress(E);
   if (address == nullptr) {
-    if constexpr (std::is_void_v<Result>) {
+    if constexpr (std::is_void_v<typename Signature::Return>) {
       return;
     } else {
-      return Result{};
+      return typename Signature::Return{};
     }
   }
-  return reinterpret_cast<Result(__cdecl*)(Args...)>(address)(args...);
+  return reinterpret_cast<typename Signature::Function>(address)(args...);
 }
 
-// The entries the plug-ins call, typed.
+// The entries under the names the deliverables use.
 inline HostString* BuildHostString(const void* text, int32_t length) {
-  return CallHost<HostString*>(Entry::REALBuildString, text, length);
+  return CallHost<Entry::REALBuildString>(text, length);
 }
-inline void LockHostObject(HostObject* object) { CallHost(Entry::REALLockObject, object); }
-inline void UnlockHostObject(HostObject* object) { CallHost(Entry::REALUnlockObject, object); }
-inline void LockHostString(HostString* s) { CallHost(Entry::REALLockString, s); }
-inline void UnlockHostString(HostString* s) { CallHost(Entry::REALUnlockString, s); }
-inline HostObject* NewHostInstance(const char* className) {
-  return CallHost<HostObject*>(Entry::PluginNewInstance, className);
-}
+inline void LockHostObject(HostObject* object) { CallHost<Entry::REALLockObject>(object); }
+inline void UnlockHostObject(HostObject* object) { CallHost<Entry::REALUnlockObject>(object); }
+inline void LockHostString(HostString* s) { CallHost<Entry::REALLockString>(s); }
+inline void UnlockHostString(HostString* s) { CallHost<Entry::REALUnlockString>(s); }
+inline HostObject* NewHostInstance(const char* className) { return CallHost<Entry::PluginNewInstance>(className); }
 // A MemoryBlock as the host reports it: its data address, and its size in bytes (0
 // when the host has no size for it).
-inline uint8_t* MemoryBlockData(HostObject* block) {
-  return CallHost<uint8_t*>(Entry::memoryBlockGetPtr, block);
-}
-inline int32_t MemoryBlockSize(HostObject* block) {
-  return CallHost<int32_t>(Entry::memoryBlockGetSize, block);
-}
+inline uint8_t* MemoryBlockData(HostObject* block) { return CallHost<Entry::memoryBlockGetPtr>(block); }
+inline int32_t MemoryBlockSize(HostObject* block) { return CallHost<Entry::memoryBlockGetSize>(block); }
 // A new MemoryBlock of the host's over `address`; its one reference passes to the caller.
-inline HostObject* MemoryBlockAtAddress(void* address) {
-  return CallHost<HostObject*>(Entry::PtrToMemoryBlock, address);
-}
+inline HostObject* MemoryBlockAtAddress(void* address) { return CallHost<Entry::PtrToMemoryBlock>(address); }

@@ -4,7 +4,7 @@
 
 void RaiseHostException(const char* className) {
   HostObject* exception = NewHostInstance(className);
-  CallHost(Entry::RuntimeRaiseException, exception);
+  CallHost<Entry::RuntimeRaiseException>(exception);
 }
 
 MemoryBlockInstance* WrapInMemoryBlock(void* data, int32_t size) {

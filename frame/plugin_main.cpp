@@ -13,19 +13,19 @@ extern "C" __declspec(dllexport) void __cdecl REALPluginMain(EntryResolver resol
   if (resolver == nullptr) return;
   // Asked directly rather than through the entry cache: it is needed exactly once.
   auto registerVersion =
-      reinterpret_cast<void(__cdecl*)(int32_t)>(resolver("RegisterPluginVersion"));
+      reinterpret_cast<EntrySignature<Entry::RegisterPluginVersion>::Function>(resolver("RegisterPluginVersion"));
   if (registerVersion != nullptr) registerVersion(kPluginInterfaceVersion);
   RegisterPluginRecords();
 }
 
 void RegisterMethods(MethodDefinition* table, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) CallHost(Entry::PluginRegisterMethod, &table[i]);
+  for (uint32_t i = 0; i < count; ++i) CallHost<Entry::PluginRegisterMethod>(&table[i]);
 }
 
-void RegisterPluginClass(ClassDefinition* record) { CallHost(Entry::PluginRegisterClass, record); }
+void RegisterPluginClass(ClassDefinition* record) { CallHost<Entry::PluginRegisterClass>(record); }
 
-void RegisterPluginClass(ClassDefinition3* record) { CallHost(Entry::PluginRegisterClass, record); }
+void RegisterPluginClass(ClassDefinition3* record) { CallHost<Entry::PluginRegisterClass>(record); }
 
 void RegisterPluginClassExtension(ClassExtensionDefinition* record) {
-  CallHost(Entry::PluginRegisterClassExtension, record);
+  CallHost<Entry::PluginRegisterClassExtension>(record);
 }

@@ -24,11 +24,16 @@ struct MethodDefinition {
   const char* declaration = {};  // e.g. "MemReadLong(address as integer) as integer"
 };
 
+// The host-defined bits of PropertyDefinition::flags, as the class tables use them:
+// none, or bit 1 alone. Which value a property carries is fixed by its class's table.
+constexpr uint32_t kPropertyFlagsNone = 0;
+constexpr uint32_t kPropertyFlagsBit1 = 2;
+
 struct PropertyDefinition {
   uint32_t reserved0 = {};
   const char* name = {};   // e.g. "Size"
   const char* type = {};   // e.g. "Integer"
-  uint32_t flags = {};     // host-defined bits: 0 or 2
+  uint32_t flags = {};     // kPropertyFlagsNone or kPropertyFlagsBit1
   PlugFunction getter = {};
   PlugFunction setter = {};  // null for a read-only property
   uint32_t reserved24 = {};
@@ -63,6 +68,7 @@ struct EventDefinition {
 
 // Version 5 class record (72 bytes); also the layout of a class extension.
 struct ClassDefinition {
+  static constexpr int32_t kLayoutVersion = 5;  // what its `version` field says
   PLUG_CLASS_RECORD_FIELDS
   uint32_t reserved64 = {};
   uint32_t reserved68 = {};
@@ -70,6 +76,7 @@ struct ClassDefinition {
 
 // Version 3 class record: the first 16 fields of version 5 (64 bytes).
 struct ClassDefinition3 {
+  static constexpr int32_t kLayoutVersion = 3;
   PLUG_CLASS_RECORD_FIELDS
 };
 

@@ -448,6 +448,8 @@ void Host::DestroyObject(ObjectRec* o) {
   if (o->nextObject) o->nextObject->prevObject = o->prevObject;
   if (firstObject_ == o) firstObject_ = o->nextObject;
   if (lastObject_ == o) lastObject_ = o->prevObject;
+  // The handlers were the instance's; a later object at the same address has none.
+  eventHandlers_.erase(eventHandlers_.lower_bound({o, 0}), eventHandlers_.upper_bound({o, UINT32_MAX}));
   ledger_.MarkFreed(o);
   GuardedFree(o);
 }
@@ -630,22 +632,60 @@ void Host::Set(const Value& self, const std::string& property, const Value& valu
 
 // ---------------------------------------------------------------- events and exceptions
 
-void Host::SetEventHandler(const Value& instance, const std::string& event, uintptr_t handler) {
-  ClassInfo* cls = ClassOf(instance.obj());
-  for (ClassInfo* c = cls; c; c = c->super) {
+const EventInfo* Host::FindEvent(const ClassInfo* cls, const std::string& event) const {
+  for (const ClassInfo* c = cls; c; c = c->super) {
     for (const EventInfo& e : c->events) {
-      if (SameName(e.decl.name, event)) {
-        eventHandlers_[{instance.obj(), e.slot}] = handler;
-        return;
-      }
+      if (SameName(e.decl.name, event)) return &e;
     }
   }
-  throw CallError("no event " + event + " in class " + (cls ? cls->name : std::string("?")));
+  return nullptr;
+}
+
+const EventInfo* Host::EventOfSlot(uint32_t slot, const ClassInfo** cls) const {
+  for (const auto& c : classes_) {
+    for (const EventInfo& e : c->events) {
+      if (e.slot != slot) continue;
+      if (cls) *cls = c.get();
+      return &e;
+    }
+  }
+  return nullptr;
+}
+
+void Host::SetEventHandler(const Value& instance, const std::string& event, uintptr_t handler) {
+  ClassInfo* cls = ClassOf(instance.obj());
+  const EventInfo* e = FindEvent(cls, event);
+  if (e == nullptr) throw CallError("no event " + event + " in class " + (cls ? cls->name : std::string("?")));
+  if (handler) {
+    eventHandlers_[{instance.obj(), e->slot}] = handler;
+  } else {
+    eventHandlers_.erase({instance.obj(), e->slot});
+  }
+}
+
+void Host::SetClassEventHandler(ClassInfo* cls, const std::string& event, uintptr_t handler) {
+  const EventInfo* e = FindEvent(cls, event);
+  if (e == nullptr) throw CallError("no event " + event + " in class " + (cls ? cls->name : std::string("?")));
+  if (handler) {
+    classEventHandlers_[{cls, e->slot}] = handler;
+  } else {
+    classEventHandlers_.erase({cls, e->slot});
+  }
+}
+
+uintptr_t Host::OwnEventHandler(const ObjectRec* instance, uint32_t slot) const {
+  auto it = eventHandlers_.find({instance, slot});
+  return it == eventHandlers_.end() ? 0 : it->second;
 }
 
 uintptr_t Host::EventHandler(const ObjectRec* instance, uint32_t slot) {
   auto it = eventHandlers_.find({instance, slot});
-  return it == eventHandlers_.end() ? 0 : it->second;
+  if (it != eventHandlers_.end()) return it->second;
+  for (const ClassInfo* c = ClassOf(instance); c; c = c->super) {
+    auto byClass = classEventHandlers_.find({c, slot});
+    if (byClass != classEventHandlers_.end()) return byClass->second;
+  }
+  return 0;
 }
 
 void Host::RecordRaise(ObjectRec* exception) { raised_.push_back(exception); }

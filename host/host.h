@@ -184,9 +184,23 @@ class Host {
 
   // --- events ---
   // Installs a handler (a cdecl function taking the instance first, then the event's
-  // arguments) for one event of one instance.
+  // arguments) for one event of one instance; 0 removes it.
   void SetEventHandler(const Value& instance, const std::string& event, uintptr_t handler);
+  // The same for every instance of a class and its subclasses that has no handler of
+  // its own for the event (as user code handles an event in a class's own code);
+  // 0 removes it.
+  void SetClassEventHandler(ClassInfo* cls, const std::string& event, uintptr_t handler);
+  // What "GetEventInstance" answers: the instance's own handler, else its class's
+  // (the nearest class up the chain that has one), else 0.
   uintptr_t EventHandler(const ObjectRec* instance, uint32_t slot);
+  // The instance's own handler for the event, or 0 (whatever its class has).
+  uintptr_t OwnEventHandler(const ObjectRec* instance, uint32_t slot) const;
+  // The event of a class (or a super class) by name, or null.
+  const EventInfo* FindEvent(const ClassInfo* cls, const std::string& event) const;
+  // The event a slot was given at registration, and its class; null if none.
+  const EventInfo* EventOfSlot(uint32_t slot, const ClassInfo** cls = nullptr) const;
+  // The lowest slot the host hands out; slots are numbered upwards in registration order.
+  static constexpr uint32_t kFirstEventSlot = 0x5100;
 
   // --- exceptions raised by plug-ins ---
   // Class names of the exceptions raised since the last call, oldest first.
@@ -235,8 +249,9 @@ class Host {
   ObjectRec* firstObject_ = nullptr;
   ObjectRec* lastObject_ = nullptr;
   std::map<std::pair<const ObjectRec*, uint32_t>, uintptr_t> eventHandlers_;
+  std::map<std::pair<const ClassInfo*, uint32_t>, uintptr_t> classEventHandlers_;
   std::vector<ObjectRec*> raised_;
-  uint32_t nextEventSlot_ = 0x5100;
+  uint32_t nextEventSlot_ = kFirstEventSlot;
 };
 
 // The file name of a shipped DLL: <dist>/<name>.dll.

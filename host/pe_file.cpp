@@ -26,7 +26,8 @@ class Reader {
   const std::vector<uint8_t>& bytes_;
 };
 
-// File offset of an RVA, through the section that holds it; false if none does.
+}  // namespace
+
 bool RvaToOffset(const Image& image, uint32_t rva, uint32_t& offset) {
   if (rva < image.sizeOfHeaders) {
     offset = rva;
@@ -41,8 +42,6 @@ bool RvaToOffset(const Image& image, uint32_t rva, uint32_t& offset) {
   }
   return false;
 }
-
-}  // namespace
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -220,6 +219,7 @@ bool Parse(const std::vector<uint8_t>& bytes, Image& image, std::string& error) 
     }
   }
 
+  directory(2, image.resourceRva, image.resourceSize);
   directory(9, rva, size);
   image.hasTlsDirectory = rva != 0;
   return true;

@@ -46,6 +46,8 @@ struct Image {
   std::vector<uint32_t> highLowRelocations;  // RVAs of 32-bit absolute addresses
   std::vector<uint16_t> otherRelocationTypes;
   bool hasTlsDirectory = false;
+  uint32_t resourceRva = 0;  // the resource directory, 0 when there is none
+  uint32_t resourceSize = 0;
 };
 
 constexpr uint16_t kMachineI386 = 0x14c;
@@ -57,5 +59,8 @@ bool Parse(const std::vector<uint8_t>& bytes, Image& image, std::string& error);
 
 // Reads a whole file; false if it cannot be read.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes);
+
+// File offset of an RVA, through the section that holds it; false if none does.
+bool RvaToOffset(const Image& image, uint32_t rva, uint32_t& offset);
 
 }  // namespace pe

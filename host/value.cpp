@@ -61,14 +61,37 @@ Value Value::BorrowObject(Host& host, ObjectRec* o) {
   return r;
 }
 
+Value Value::Lend(const Value& owner) {
+  Value r;
+  r.kind_ = owner.kind_;
+  r.bits_ = owner.bits_;
+  r.dbl_ = owner.dbl_;
+  r.host_ = owner.host_;
+  r.lent_ = true;
+  return r;
+}
+
+Value Value::LendString(Host& host, StringRec* s) {
+  Value r = AdoptString(host, s);
+  r.lent_ = true;
+  return r;
+}
+
+Value Value::LendObject(Host& host, ObjectRec* o) {
+  Value r = AdoptObject(host, o);
+  r.lent_ = true;
+  return r;
+}
+
 Value::Value(const Value& other) : kind_(other.kind_), bits_(other.bits_), dbl_(other.dbl_), host_(other.host_) {
   Take();
 }
 
 Value::Value(Value&& other) noexcept
-    : kind_(other.kind_), bits_(other.bits_), dbl_(other.dbl_), host_(other.host_) {
+    : kind_(other.kind_), bits_(other.bits_), dbl_(other.dbl_), host_(other.host_), lent_(other.lent_) {
   other.kind_ = Kind::Void;
   other.bits_ = 0;
+  other.lent_ = false;
 }
 
 Value& Value::operator=(const Value& other) {
@@ -86,8 +109,10 @@ Value& Value::operator=(Value&& other) noexcept {
     bits_ = other.bits_;
     dbl_ = other.dbl_;
     host_ = other.host_;
+    lent_ = other.lent_;
     other.kind_ = Kind::Void;
     other.bits_ = 0;
+    other.lent_ = false;
   }
   return *this;
 }
@@ -115,16 +140,22 @@ uint32_t Value::Release() {
   uint32_t bits = bits_;
   kind_ = Kind::Void;
   bits_ = 0;
+  lent_ = false;
   return bits;
 }
 
 void Value::Take() {
-  if (host_ == nullptr || bits_ == 0) return;
+  if (lent_ || host_ == nullptr || bits_ == 0) return;
   if (kind_ == Kind::String) host_->LockString(str(), "test handle");
   if (kind_ == Kind::Object) host_->LockObject(obj(), "test handle");
 }
 
 void Value::Drop() {
+  if (lent_) {
+    bits_ = 0;
+    lent_ = false;
+    return;
+  }
   if (host_ == nullptr || bits_ == 0) return;
   if (kind_ == Kind::String) host_->UnlockString(str(), "test handle");
   if (kind_ == Kind::Object) host_->UnlockObject(obj(), "test handle");

@@ -31,6 +31,14 @@ class Value {
   // Adds a reference of its own.
   static Value BorrowString(Host& host, StringRec* s);
   static Value BorrowObject(Host& host, ObjectRec* o);
+  // The same value without a reference of its own, as the host lends a value it holds
+  // to a call: valid only while `owner` (or whoever holds the reference) keeps it. A
+  // copy of a lent value takes a reference like any other copy.
+  static Value Lend(const Value& owner);
+  // A String or object someone else holds, lent the same way (as a plug-in lends the
+  // arguments of an event it raises).
+  static Value LendString(Host& host, StringRec* s);
+  static Value LendObject(Host& host, ObjectRec* o);
 
   Value(const Value& other);
   Value(Value&& other) noexcept;
@@ -62,6 +70,7 @@ class Value {
   uint32_t bits_ = 0;
   double dbl_ = 0;
   Host* host_ = nullptr;
+  bool lent_ = false;  // holds no reference: neither takes nor drops one
 };
 
 }  // namespace host

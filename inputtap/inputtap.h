@@ -9,10 +9,13 @@
 #include "frame/records.h"
 #include "inputtap/tracker/records.h"
 
+// The KeyManager's events, in the order it registers them.
+enum KeyManagerEvent : int { kKeyDownEvent, kKeyUpEvent, kFindWindowEvent, kKeyManagerEventCount };
+
 // Registration records (registration.cpp); the host writes dataOffset and eventSlot.
 extern ClassDefinition keystrokeClass;
 extern ClassDefinition keyManagerClass;
-extern EventDefinition keyManagerEvents[3];
+extern EventDefinition keyManagerEvents[kKeyManagerEventCount];
 
 // win_hooks.cpp: points the tracker at the Windows calls.
 void UseWindowsServices();

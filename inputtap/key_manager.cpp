@@ -8,10 +8,10 @@ namespace {
 
 KeyManagerData* Record(HostObject* self) { return static_cast<KeyManagerData*>(ClassData(self, keyManagerClass)); }
 
-// The function that runs user code's handler of event `index`, or null. A host
+// The function that runs user code's handler of `event`, or null. A host
 // without "GetEventInstance" yields null for every event: the manager stays inert.
-void* Handler(HostObject* self, int index) {
-  return CallHost<void*>(Entry::GetEventInstance, self, keyManagerEvents[index].eventSlot);
+void* Handler(HostObject* self, KeyManagerEvent event) {
+  return CallHost<Entry::GetEventInstance>(self, keyManagerEvents[event].eventSlot);
 }
 
 }  // namespace
@@ -19,9 +19,9 @@ void* Handler(HostObject* self, int index) {
 void KeyManagerConstructor(HostObject* self) {
   KeyManagerData* m = Record(self);
   m->self = self;
-  m->keyDownHandler = reinterpret_cast<KeyDownHandler>(Handler(self, 0));
-  m->keyUpHandler = reinterpret_cast<KeyUpHandler>(Handler(self, 1));
-  m->findWindowHandler = reinterpret_cast<FindWindowHandler>(Handler(self, 2));
+  m->keyDownHandler = reinterpret_cast<KeyDownHandler>(Handler(self, kKeyDownEvent));
+  m->keyUpHandler = reinterpret_cast<KeyUpHandler>(Handler(self, kKeyUpEvent));
+  m->findWindowHandler = reinterpret_cast<FindWindowHandler>(Handler(self, kFindWindowEvent));
   StartManager(m);
 }
 

@@ -12,8 +12,8 @@ MethodDefinition globalMethods[] = {
     {PLUG_FN(ModifierState), nullptr, "ModifierState() as integer"},
 };
 
-// Read-only properties (flags 2).
-#define KEYSTROKE_PROPERTY(name, type, getter) {0, name, type, 2, PLUG_FN(getter), nullptr, 0, 0, 0, 0}
+// Read-only properties (flag bit 1).
+#define KEYSTROKE_PROPERTY(name, type, getter) {0, name, type, kPropertyFlagsBit1, PLUG_FN(getter), nullptr, 0, 0, 0, 0}
 PropertyDefinition keystrokeProperties[] = {
     KEYSTROKE_PROPERTY("Count", "Integer", KeystrokeCount),
     KEYSTROKE_PROPERTY("StillDown", "Boolean", KeystrokeStillDown),
@@ -40,7 +40,7 @@ MethodDefinition keystrokeMethods[] = {
 }  // namespace
 
 ClassDefinition keystrokeClass = {
-    .version = 5,
+    .version = ClassDefinition::kLayoutVersion,
     .name = "Keystroke",
     .dataSize = sizeof(KeystrokeData),
     .constructor = PLUG_FN(KeystrokeConstructor),
@@ -51,15 +51,16 @@ ClassDefinition keystrokeClass = {
     .methodCount = CountOf(keystrokeMethods),
 };
 
-// Event order matters: the key manager finds its handlers by these positions.
-EventDefinition keyManagerEvents[3] = {
+// In KeyManagerEvent order: the key manager finds its handlers by these positions.
+EventDefinition keyManagerEvents[kKeyManagerEventCount] = {
     {"KeyDown (target as Object, key as Keystroke) as Boolean", 0},
     {"KeyUp (target as Object, key as Keystroke)", 0},
     {"FindWindow (handle as integer) as Object", 0},
 };
+static_assert(kKeyDownEvent == 0 && kKeyUpEvent == 1 && kFindWindowEvent == 2);
 
 ClassDefinition keyManagerClass = {
-    .version = 5,
+    .version = ClassDefinition::kLayoutVersion,
     .name = "KeyManager",
     .dataSize = sizeof(KeyManagerData),
     .constructor = PLUG_FN(KeyManagerConstructor),

@@ -362,7 +362,7 @@ void ClearBits(uint8_t* base, int32_t bitOfs, int32_t bits) {
   const int ofs = bitOfs & 7;
   if (ofs == 0) return Clear(base, bits);
   if (bits <= 0) return;
-  if (ofs + bits <= 8) {
+  if (bits <= 8 - ofs) {  // ends inside the first byte (ofs + bits could pass 2^31 - 1)
     base[0] &= static_cast<uint8_t>(~(LowMask(bits) << ofs));
     return;
   }

@@ -56,8 +56,8 @@ MethodDefinition globalMethods[] = {
     {PLUG_FN(BitfieldClearBits), nullptr, "BitfieldClearBits(address as Integer, bitOfs as Integer, bits as Integer)"},
 };
 
-// QorBitSet: read-only properties (flags 0), then its methods; only Bit can be assigned.
-#define BIT_SET_PROPERTY(name, getter) {0, name, "Integer", 0, PLUG_FN(getter), nullptr, 0, 0, 0, 0}
+// QorBitSet: read-only properties (no flags), then its methods; only Bit can be assigned.
+#define BIT_SET_PROPERTY(name, getter) {0, name, "Integer", kPropertyFlagsNone, PLUG_FN(getter), nullptr, 0, 0, 0, 0}
 PropertyDefinition bitSetProperties[] = {
     BIT_SET_PROPERTY("Bits", BitSetBits),
     BIT_SET_PROPERTY("Size", BitSetSize),
@@ -97,7 +97,7 @@ MethodDefinition bitSetMethods[] = {
 }  // namespace
 
 ClassDefinition3 bitSetClass = {
-    .version = 3,
+    .version = ClassDefinition3::kLayoutVersion,
     .name = "QorBitSet",
     .dataSize = sizeof(BitSetData),
     .destructor = PLUG_FN(BitSetDestructor),

@@ -8,7 +8,7 @@
 namespace {
 
 PropertyDefinition callbackProperties[] = {
-    {0, "Address", "Integer", 0, PLUG_FN(CallbackGetAddress), PLUG_FN(CallbackSetAddress)},
+    {0, "Address", "Integer", kPropertyFlagsNone, PLUG_FN(CallbackGetAddress), PLUG_FN(CallbackSetAddress)},
 };
 
 MethodDefinition callbackMethods[] = {
@@ -45,9 +45,16 @@ EventDefinition callbackEvents[] = {
 };
 
 ClassDefinition callbackClass = {
-    5,          "Callback",         0, sizeof(CallbackData), 0, PLUG_FN(CallbackConstructor), nullptr,
-    callbackProperties, CountOf(callbackProperties), callbackMethods, CountOf(callbackMethods),
-    callbackEvents,     CountOf(callbackEvents),
+    .version = ClassDefinition::kLayoutVersion,
+    .name = "Callback",
+    .dataSize = sizeof(CallbackData),
+    .constructor = PLUG_FN(CallbackConstructor),
+    .properties = callbackProperties,
+    .propertyCount = CountOf(callbackProperties),
+    .methods = callbackMethods,
+    .methodCount = CountOf(callbackMethods),
+    .events = callbackEvents,
+    .eventCount = CountOf(callbackEvents),
 };
 static_assert(sizeof(CallbackData) == 4);
 

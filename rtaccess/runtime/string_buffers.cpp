@@ -33,9 +33,9 @@ MemoryBlockInstance* StringToPtr(HostString* x) {
 }
 
 int32_t StringToCStr(HostString* x) {
-  return static_cast<int32_t>(reinterpret_cast<intptr_t>(CallHost<void*>(Entry::StringGetCString, x)));
+  return static_cast<int32_t>(reinterpret_cast<intptr_t>(CallHost<Entry::StringGetCString>(x)));
 }
 
 int32_t StringToPStr(HostString* x) {
-  return static_cast<int32_t>(reinterpret_cast<intptr_t>(CallHost<void*>(Entry::StringGetPString, x)));
+  return static_cast<int32_t>(reinterpret_cast<intptr_t>(CallHost<Entry::StringGetPString>(x)));
 }

@@ -8,10 +8,10 @@
 namespace {
 
 PropertyDefinition surfaceProperties[] = {
-    {0, "Depth", "Integer", 2, PLUG_FN(SurfaceGetDepth), nullptr},
-    {0, "Width", "Integer", 2, PLUG_FN(SurfaceGetWidth), nullptr},
-    {0, "Height", "Integer", 2, PLUG_FN(SurfaceGetHeight), nullptr},
-    {0, "Pict", "Picture", 2, PLUG_FN(SurfaceGetPict), nullptr},
+    {0, "Depth", "Integer", kPropertyFlagsBit1, PLUG_FN(SurfaceGetDepth), nullptr},
+    {0, "Width", "Integer", kPropertyFlagsBit1, PLUG_FN(SurfaceGetWidth), nullptr},
+    {0, "Height", "Integer", kPropertyFlagsBit1, PLUG_FN(SurfaceGetHeight), nullptr},
+    {0, "Pict", "Picture", kPropertyFlagsBit1, PLUG_FN(SurfaceGetPict), nullptr},
 };
 
 MethodDefinition surfaceMethods[] = {
@@ -40,7 +40,7 @@ MethodDefinition surfaceMethods[] = {
 };
 
 ClassExtensionDefinition surfaceExtension = {
-    .version = 5,
+    .version = ClassDefinition::kLayoutVersion,
     .name = "RGBSurface",
     .properties = surfaceProperties,
     .propertyCount = CountOf(surfaceProperties),
@@ -49,11 +49,11 @@ ClassExtensionDefinition surfaceExtension = {
 };
 
 PropertyDefinition windowProperties[] = {
-    {0, "RGBSurface", "RGBSurface", 2, PLUG_FN(WindowGetRGBSurface), nullptr},
+    {0, "RGBSurface", "RGBSurface", kPropertyFlagsBit1, PLUG_FN(WindowGetRGBSurface), nullptr},
 };
 
 ClassExtensionDefinition windowExtension = {
-    .version = 5,
+    .version = ClassDefinition::kLayoutVersion,
     .name = "Window",
     .properties = windowProperties,
     .propertyCount = CountOf(windowProperties),

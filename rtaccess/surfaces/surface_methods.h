@@ -32,7 +32,9 @@ void RGBDataSetRect(RGBSurfaceInstance* self, int32_t left, int32_t top, int32_t
                     const HostString* s);
 
 // --- triples to and from memory: mb's data plus offset, or offset itself when mb is
-// nil. The memory is the caller's to size.
+// nil. A block with a size must hold the whole transfer from an offset of 0 or more
+// (else OutOfBoundsException, nothing moved); for nil and for a block of size 0 (made
+// over a bare address) the memory is the caller's to size.
 void RGBDataToMemoryAll(const RGBSurfaceInstance* self, const MemoryBlockInstance* mb, int32_t offset);
 void RGBDataToMemoryRect(const RGBSurfaceInstance* self, int32_t left, int32_t top, int32_t width, int32_t height,
                          const MemoryBlockInstance* mb, int32_t offset);

@@ -5,6 +5,7 @@
 // length and converts straight into it; a setter converts straight from the string.
 #include <climits>
 
+#include "frame/block_range.h"
 #include "frame/host_entry.h"
 #include "frame/host_services.h"
 #include "rtaccess/surfaces/pixel_rects.h"
@@ -21,6 +22,18 @@ bool RectInside(const RGBSurfaceInstance* s, int32_t left, int32_t top, int32_t 
 }
 
 int64_t TripleBytes(int32_t width, int32_t height) { return int64_t{width} * height * 3; }
+
+// The bytes a whole-surface transfer moves (none for a surface without pixels).
+int64_t SurfaceTripleBytes(const RGBSurfaceInstance* s) {
+  return s->width > 0 && s->height > 0 ? TripleBytes(s->width, s->height) : 0;
+}
+
+// Whether `bytes` of triples at `offset` stay inside mb. A block that knows its size
+// must hold them all from an offset of 0 or more; nil (the offset is an address) and a
+// block of size 0 (made over a bare address) leave the memory to the caller.
+bool FitsInBlock(const MemoryBlockInstance* mb, int32_t offset, int64_t bytes) {
+  return mb == nullptr || RangeInsideBlock(mb->size, offset, bytes);
+}
 
 // Only for depth 32 or 24 and a non-empty rectangle inside the surface.
 void ToTriples(const RGBSurfaceInstance* s, int32_t left, int32_t top, int32_t width, int32_t height, uint8_t* out) {
@@ -98,6 +111,10 @@ void RGBDataSetRect(RGBSurfaceInstance* self, int32_t left, int32_t top, int32_t
 }
 
 void RGBDataToMemoryAll(const RGBSurfaceInstance* self, const MemoryBlockInstance* mb, int32_t offset) {
+  if (!FitsInBlock(mb, offset, SurfaceTripleBytes(self))) {
+    RaiseHostException(kOutOfBoundsException);
+    return;
+  }
   if (!Convertible(self) || self->width <= 0 || self->height <= 0) return;
   ToTriples(self, 0, 0, self->width, self->height, MemoryAddress(mb, offset));
 }
@@ -105,7 +122,7 @@ void RGBDataToMemoryAll(const RGBSurfaceInstance* self, const MemoryBlockInstanc
 void RGBDataToMemoryRect(const RGBSurfaceInstance* self, int32_t left, int32_t top, int32_t width, int32_t height,
                          const MemoryBlockInstance* mb, int32_t offset) {
   if (width == 0 || height == 0) return;
-  if (!RectInside(self, left, top, width, height)) {
+  if (!RectInside(self, left, top, width, height) || !FitsInBlock(mb, offset, TripleBytes(width, height))) {
     RaiseHostException(kOutOfBoundsException);
     return;
   }
@@ -113,6 +130,10 @@ void RGBDataToMemoryRect(const RGBSurfaceInstance* self, int32_t left, int32_t t
 }
 
 void RGBDataFromMemoryAll(RGBSurfaceInstance* self, const MemoryBlockInstance* mb, int32_t offset) {
+  if (!FitsInBlock(mb, offset, SurfaceTripleBytes(self))) {
+    RaiseHostException(kOutOfBoundsException);
+    return;
+  }
   if (!Convertible(self) || self->width <= 0 || self->height <= 0) return;
   FromTriples(self, 0, 0, self->width, self->height, MemoryAddress(mb, offset));
 }
@@ -120,7 +141,7 @@ void RGBDataFromMemoryAll(RGBSurfaceInstance* self, const MemoryBlockInstance* m
 void RGBDataFromMemoryRect(RGBSurfaceInstance* self, int32_t left, int32_t top, int32_t width, int32_t height,
                            const MemoryBlockInstance* mb, int32_t offset) {
   if (width == 0 || height == 0) return;
-  if (!RectInside(self, left, top, width, height)) {
+  if (!RectInside(self, left, top, width, height) || !FitsInBlock(mb, offset, TripleBytes(width, height))) {
     RaiseHostException(kOutOfBoundsException);
     return;
   }

@@ -30,10 +30,6 @@ Bytes Pattern(int32_t size) {
   return b;
 }
 
-ForeignMemory::ForeignMemory(size_t size, uint8_t fill) : data_(host::GuardedAlloc(size)) {
-  std::memset(data_, fill, size);
-}
-
 int EntrySpy::Count(const std::string& entry) const {
   return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const Call& c) { return c.entry == entry; }));
 }

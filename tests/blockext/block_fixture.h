@@ -1,6 +1,6 @@
 // Fixture for blockext.dll in the stand-in host: blocks filled with known bytes (their
 // data ending at a guard page, so any access past the end faults), foreign memory
-// against guard pages, and a spy on the MemoryBlock entries that records which block
+// against guard pages (GuardedBytes), and a spy on the MemoryBlock entries that records which block
 // each call asks about and can answer differently from the instance's own fields.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/guard_alloc.h"
+#include "tests/support/guarded_bytes.h"
 #include "tests/support/host_test.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -23,21 +23,6 @@ inline Bytes operator+(Bytes a, const Bytes& b) {
 // Bytes 0xA0, 0xA1, ...: none is 0, and every position differs.
 Bytes Pattern(int32_t size);
 
-// Memory of a foreign owner: `size` bytes whose last one is followed by a guard page.
-class ForeignMemory {
- public:
-  explicit ForeignMemory(size_t size, uint8_t fill = 0);
-  ~ForeignMemory() { host::GuardedFree(data_); }
-  ForeignMemory(const ForeignMemory&) = delete;
-  ForeignMemory& operator=(const ForeignMemory&) = delete;
-  uint8_t* data() const { return data_; }
-  // The address as user code holds it, an Integer.
-  int32_t address(size_t offset = 0) const { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(data_ + offset)); }
-  Bytes Read(size_t offset, size_t count) const { return Bytes(data_ + offset, data_ + offset + count); }
-
- private:
-  uint8_t* data_;
-};
 
 // Records the MemoryBlock entry calls the plug-in makes, in order, and answers them
 // from the instance's fields unless told otherwise.

@@ -104,7 +104,7 @@ TEST_F(BlockTest, CopyBytesBetweenBlocks) {
 // been read whole first. A block reporting no size accepts negative offsets, its memory
 // being the caller's to vouch for.
 TEST_F(BlockTest, CopyBytesBetweenOverlappingBlocks) {
-  ForeignMemory memory(32);
+  GuardedBytes memory(32);
   const Bytes initial = Pattern(32);
   Value low = BlockOver(memory.data(), 16);
   Value high = BlockOver(memory.data() + 4, 16);
@@ -155,7 +155,7 @@ TEST_F(SpiedCopyTest, TwoBlockCopyAsksForTheSourceFirst) {
 TEST_F(BlockTest, CopyBytesToAndFromPointers) {
   const Bytes pattern = Pattern(16);
   Value block = Block(pattern);
-  ForeignMemory foreign(16);
+  GuardedBytes foreign(16);
   const Bytes zeros(16, 0);
 
   Call(block, "CopyBytesToMacPtr", {Int(4), Int(8), Int(foreign.address(8))});
@@ -194,7 +194,7 @@ TEST_F(BlockTest, CopyBytesToAndFromPointers) {
 
 // A pointer into the block's own memory: overlaps both ways.
 TEST_F(BlockTest, CopyBytesThroughPointersIntoTheSameMemory) {
-  ForeignMemory memory(24);
+  GuardedBytes memory(24);
   const Bytes initial = Pattern(24);
   Value block = BlockOver(memory.data(), 16);
   struct Case {
@@ -221,9 +221,9 @@ TEST_F(BlockTest, CopyBytesThroughPointersIntoTheSameMemory) {
 TEST_F(BlockTest, HandleCopiesFollowTheMasterPointerOfEachCall) {
   const Bytes pattern = Pattern(16);
   Value block = Block(pattern);
-  ForeignMemory first(8), second(8);
-  ForeignMemory handle(4);
-  auto Point = [&](const ForeignMemory* m) {
+  GuardedBytes first(8), second(8);
+  GuardedBytes handle(4);
+  auto Point = [&](const GuardedBytes* m) {
     const int32_t master = m ? m->address() : 0;
     std::memcpy(handle.data(), &master, 4);
   };
@@ -261,10 +261,10 @@ TEST_F(BlockTest, HandleCopiesFollowTheMasterPointerOfEachCall) {
 }
 
 TEST_F(BlockTest, HandleIntoTheBlockItself) {
-  ForeignMemory memory(16);
+  GuardedBytes memory(16);
   const Bytes initial = Pattern(16);
   Value block = BlockOver(memory.data(), 16);
-  ForeignMemory handle(4);
+  GuardedBytes handle(4);
   const int32_t master = memory.address(2);
   std::memcpy(handle.data(), &master, 4);
 
@@ -282,8 +282,8 @@ TEST_F(BlockTest, HandleIntoTheBlockItself) {
 TEST_F(SpiedCopyTest, MasterPointerIsReadOnceAtTheStart) {
   const Bytes pattern = Pattern(8);
   Value block = Block(pattern);
-  ForeignMemory first(8), second(8, 0x22), handle(4);
-  auto Point = [&](const ForeignMemory& m) {
+  GuardedBytes first(8), second(8, 0x22), handle(4);
+  auto Point = [&](const GuardedBytes& m) {
     const int32_t master = m.address();
     std::memcpy(handle.data(), &master, 4);
   };
@@ -303,7 +303,7 @@ TEST_F(SpiedCopyTest, MasterPointerIsReadOnceAtTheStart) {
 // --- blocks over foreign memory
 
 TEST_F(BlockTest, MacPtrToMemoryBlock) {
-  ForeignMemory memory(8);
+  GuardedBytes memory(8);
   std::memcpy(memory.data(), "ABCDEFGH", 8);
   Value block = host.Call("MacPtrToMemoryBlock", {Int(memory.address())});
   ASSERT_EQ(block.ClassName(), "MemoryBlock");
@@ -320,9 +320,9 @@ TEST_F(BlockTest, MacPtrToMemoryBlock) {
 }
 
 TEST_F(BlockTest, MacHandleToMemoryBlock) {
-  ForeignMemory memory(8);
+  GuardedBytes memory(8);
   std::memcpy(memory.data(), "ABCDEFGH", 8);
-  ForeignMemory handle(4);
+  GuardedBytes handle(4);
   const int32_t master = memory.address();
   std::memcpy(handle.data(), &master, 4);
 

@@ -268,7 +268,7 @@ TEST_F(BlockTest, SwapBytesReversesTheClippedRun) {
 // MacPtrToMemoryBlock behave so.
 TEST_F(BlockTest, SizeZeroSwitchesOffUpperLimitsOnly) {
   constexpr int32_t kSize = 4096;
-  ForeignMemory memory(kSize);
+  GuardedBytes memory(kSize);
   const Bytes pattern = Pattern(kSize);
   for (bool viaPlugin : {false, true}) {
     SCOPED_TRACE(viaPlugin ? "MacPtrToMemoryBlock" : "host block over an address");
@@ -471,7 +471,7 @@ class SpiedBlockTest : public BlockTest {
 TEST_F(SpiedBlockTest, MembersUseOnlyTheHostEntries) {
   const Bytes own = Pattern(16);
   Value block = Block(own);
-  ForeignMemory other(8);
+  GuardedBytes other(8);
   const Bytes otherBytes = {1, 2, 3, 4, 5, 6, 7, 8};
   std::memcpy(other.data(), otherBytes.data(), 8);
   spy.dataAnswers[block.obj()] = other.data();
@@ -519,7 +519,7 @@ class NoAddressEntryTest : public BlockTest {
 
 TEST_F(NoAddressEntryTest, EveryMemberIsRefused) {
   Value block = Block(Pattern(16));
-  ForeignMemory foreign(16, 0x33);
+  GuardedBytes foreign(16, 0x33);
   int32_t handle = foreign.address();
   EXPECT_EQ(Call(block, "Address", {Int(4)}).AsInt(), 0);
   EXPECT_EQ(Call(block, "DoubleValue", {Int(0)}).AsDouble(), 0.0);

@@ -1,12 +1,13 @@
 // checksums.dll through the stand-in host: registration, the check values of every
 // method, empty and negative lengths, bytes above 0x7F, widths that alternate or lie
-// outside 16..64, MemoryBlock ranges refused against the block's size, and long
-// inputs (the DLL's fast paths, whichever the CPU allows) against a bitwise model.
+// outside 16..64, MemoryBlock ranges refused against the block's size or for a block
+// without a data address, and long inputs (the DLL's fast paths, whichever the CPU
+// allows) against a bitwise model.
 #include <climits>
 #include <cstring>
 #include <random>
 
-#include "host/guard_alloc.h"
+#include "tests/support/guarded_bytes.h"
 #include "tests/checksums/crc_model.h"
 #include "tests/support/host_test.h"
 
@@ -23,23 +24,6 @@ std::string Image(uint64_t r) {
   return s;
 }
 
-// Bytes against a guard page: reading one past the end faults.
-class Guarded {
- public:
-  explicit Guarded(const std::string& bytes) : data_(host::GuardedAlloc(bytes.empty() ? 1 : bytes.size())) {
-    if (!bytes.empty()) std::memcpy(data_, bytes.data(), bytes.size());
-    size_ = bytes.size();
-  }
-  ~Guarded() { host::GuardedFree(data_); }
-  Guarded(const Guarded&) = delete;
-  Guarded& operator=(const Guarded&) = delete;
-  int32_t address(size_t offset = 0) const { return static_cast<int32_t>(reinterpret_cast<uintptr_t>(data_ + offset)); }
-  uint8_t* data() const { return data_; }
-
- private:
-  uint8_t* data_;
-  size_t size_;
-};
 
 class ChecksumsTest : public HostTest {
  protected:
@@ -58,7 +42,7 @@ class ChecksumsTest : public HostTest {
     int32_t crc32;
   };
   Results ThroughEverySource(const std::string& bytes) {
-    Guarded mem(bytes);
+    GuardedBytes mem(bytes);
     Value block = Block("\x01\x02\x03" + bytes);
     const int32_t n = static_cast<int32_t>(bytes.size());
     const int32_t ccitt = host.Call("CRC_CCITTOfStr", {Str(bytes)}).AsInt();
@@ -70,7 +54,7 @@ class ChecksumsTest : public HostTest {
     return {ccitt, crc32};
   }
   std::string VantorThroughEverySource(int32_t width, const std::string& bytes) {
-    Guarded mem(bytes);
+    GuardedBytes mem(bytes);
     Value block = Block("\x01\x02\x03" + bytes);
     const int32_t n = static_cast<int32_t>(bytes.size());
     const std::string s = host.Call("CRC_VantorOfStr", {Int(width), Str(bytes)}).Text();
@@ -190,7 +174,7 @@ TEST_F(ChecksumsTest, AlternatingWidths) {
 
 // A width outside 16..64 gives nil, builds no string, and leaves later calls right.
 TEST_F(ChecksumsTest, WidthsOutsideTheRangeGiveNil) {
-  Guarded mem(kCheck);
+  GuardedBytes mem(kCheck);
   Value block = Block(kCheck);
   EXPECT_EQ(host.Call("CRC_VantorOfStr", {Int(48), Str(kCheck)}).Text(), Image(0xD8BE7F28C577));
   for (int32_t width : {INT_MIN, -16, -1, 0, 1, 8, 15, 65, 128, INT_MAX}) {
@@ -207,7 +191,7 @@ TEST_F(ChecksumsTest, WidthsOutsideTheRangeGiveNil) {
 
 TEST_F(ChecksumsTest, WithoutREALBuildStringTheVantorMethodsGiveNil) {
   host.SetEntryMode("REALBuildString", host::EntryMode::Missing);
-  Guarded mem(kCheck);
+  GuardedBytes mem(kCheck);
   Value block = Block(kCheck);
   EXPECT_TRUE(host.Call("CRC_VantorOfStr", {Int(32), Str(kCheck)}).IsNil());
   EXPECT_TRUE(host.Call("CRC_VantorInMem", {Int(32), Int(mem.address()), Int(9)}).IsNil());
@@ -245,12 +229,36 @@ TEST_F(ChecksumsTest, MemoryBlockRangesOutsideTheBlockAreRefused) {
   }
 
   // Size 0: the offset and count are the caller's, even a negative offset.
-  Guarded mem(bytes);
+  GuardedBytes mem(bytes);
   Value bare = host.MemoryBlockOver(mem.data() + 8, 0);
   EXPECT_EQ(host.CallMethod(bare, "CRC_32", {Int(-5), Int(9)}).AsInt(), -873187034);
   EXPECT_EQ(host.CallMethod(bare, "CRC_CCITT", {Int(-5), Int(9)}).AsInt(), 12739);
   EXPECT_EQ(host.CallMethod(bare, "CRC_Vantor", {Int(64), Int(-5), Int(9)}).Text(), Image(0x1B439313DCFB70C0));
   EXPECT_EQ(host.CallMethod(bare, "CRC_32", {Int(-5), Int(0)}).AsInt(), 0);
+}
+
+// A block whose data address is 0 has no memory: every range of it is refused with the
+// empty value, whatever its size and offset, and no address is read (reading near 0
+// would fault).
+TEST_F(ChecksumsTest, BlocksWithoutADataAddressAreRefused) {
+  GuardedBytes mem(kCheck);
+  struct Case {
+    int32_t size, offset, numBytes;
+  };
+  const Case cases[] = {
+      {0, 0, 4},  {0, 16, 9},  {0, mem.address(), 9}, {0, -5, 9},
+      {16, 0, 4}, {16, 15, 1}, {0, INT_MAX, 1},       {0, 0, INT_MAX},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "size " << c.size << ": " << c.offset << ", " << c.numBytes);
+    Value none = host.MemoryBlockOver(nullptr, c.size);
+    EXPECT_EQ(host.CallMethod(none, "CRC_CCITT", {Int(c.offset), Int(c.numBytes)}).AsInt(), 0);
+    EXPECT_EQ(host.CallMethod(none, "CRC_32", {Int(c.offset), Int(c.numBytes)}).AsInt(), 0);
+    for (int32_t width : {16, 32, 64}) {
+      EXPECT_EQ(host.CallMethod(none, "CRC_Vantor", {Int(width), Int(c.offset), Int(c.numBytes)}).Text(),
+                Image(crc_model::Vantor(width, nullptr, 0)));
+    }
+  }
 }
 
 // Lengths around every internal block size and a few long runs, at odd addresses:

@@ -52,6 +52,31 @@ TEST(LedgerTest, ValuesBalanceTheirReferences) {
   EXPECT_TRUE(h.Audit().empty());
 }
 
+// A lent value holds no reference, moved or not; a copy of it holds one of its own.
+TEST(LedgerTest, LentValuesHoldNoReference) {
+  host::Host h;
+  Value owner = h.NewInstance("Picture");
+  host::ObjectRec* o = owner.obj();
+  {
+    Value lent = Value::Lend(owner);
+    EXPECT_EQ(lent.obj(), o);
+    EXPECT_EQ(lent.ClassName(), "Picture");
+    EXPECT_EQ(o->refCount, 1);
+    Value moved = std::move(lent);
+    EXPECT_EQ(o->refCount, 1);
+    Value copy = moved;
+    EXPECT_EQ(o->refCount, 2);
+    Value assigned;
+    assigned = moved;
+    EXPECT_EQ(o->refCount, 3);
+    moved = Value::Int(1);  // dropping a lent value leaves the count alone
+  }
+  EXPECT_EQ(o->refCount, 1);
+  owner = Value();
+  EXPECT_EQ(h.ledger().LiveCount(host::Ledger::Kind::Object), 0u);
+  EXPECT_TRUE(h.Audit().empty());
+}
+
 TEST(LedgerDeathTest, GuardPagesStopReadsPastTheEnd) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   host::Host h;

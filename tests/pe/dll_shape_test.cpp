@@ -1,6 +1,7 @@
 // Every DLL in dist/ is a 32-bit Windows DLL whose only export is REALPluginMain,
-// which imports only from msvcrt, kernel32 and user32, and which carries nothing that
-// would run code at load (no thread-local storage callbacks, no constructor tables).
+// which imports only from msvcrt, kernel32 and user32, which carries nothing that
+// would run code at load (no thread-local storage callbacks, no constructor tables),
+// and whose version resource names it and the release it belongs to.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "host/pe_file.h"
+#include "host/pe_version.h"
 
 namespace {
 
@@ -63,6 +65,32 @@ TEST(DllShapeTest, ExportsImportsAndMachine) {
       EXPECT_NE(s.name, ".CRT");
       EXPECT_NE(s.name, ".tls");
     }
+  }
+}
+
+TEST(DllShapeTest, VersionResourceNamesTheFileAndTheRelease) {
+  const uint16_t numbers[4] = {PLUG_VERSION_NUMBERS};
+  for (const std::string& path : DistDlls()) {
+    SCOPED_TRACE(path);
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(pe::ReadFile(path, bytes));
+    pe::Image image;
+    std::string error;
+    ASSERT_TRUE(pe::Parse(bytes, image, error)) << error;
+    pe::VersionInfo info;
+    ASSERT_TRUE(pe::ReadVersionInfo(bytes, image, info));
+    EXPECT_EQ(info.fileType, 2u);  // a DLL
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(info.fileVersion[i], numbers[i]);
+      EXPECT_EQ(info.productVersion[i], numbers[i]);
+    }
+    const std::string file = std::filesystem::path(path).filename().string();
+    EXPECT_EQ(info.strings["FileVersion"], PLUG_VERSION);
+    EXPECT_EQ(info.strings["ProductVersion"], PLUG_VERSION);
+    EXPECT_EQ(info.strings["OriginalFilename"], file);
+    EXPECT_EQ(info.strings["InternalName"], std::filesystem::path(path).stem().string());
+    EXPECT_GE(info.strings["FileDescription"].size(), 10u);
+    EXPECT_FALSE(info.strings["ProductName"].empty());
   }
 }
 

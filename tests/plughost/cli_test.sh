@@ -53,4 +53,9 @@ usage=$(./plughost --bogus 2>&1)
 check "unknown option: status 2" test $? -eq 2
 check "unknown option: usage" grep -q '^usage: plughost' <<<"$usage"
 
+complaints=$(./plughost dist/rtaccess.dll -e 'o = New Callback' -e 'LockObject(o)' -e 'UnlockObject(New Callback)' 2>&1)
+check "ledger complaints: status 3" test $? -eq 3
+check "ledger complaints: a use after free" grep -q '^warning: host: .*(Callback) used after it was freed$' <<<"$complaints"
+check "ledger complaints: a leak" grep -qxF 'warning: host: leaked object Callback with 1 reference(s)' <<<"$complaints"
+
 exit $((failures > 0))

@@ -1,5 +1,5 @@
 // plughost's command line in-process: what it does with files that are not plug-in
-// DLLs, statement files, option errors and exit statuses.
+// DLLs, statement files, option errors and exit statuses (ledger complaints included).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -86,6 +86,43 @@ TEST(PlughostCommandLine, StatementFilesAndOrder) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, "");
+  }
+}
+
+// Whenever the host's ledger complains (a use after free, a leak, a count changed
+// behind its back) the runner exits with 3, even when statements failed as well; the
+// complaints are on the error stream and the statements' lines are unchanged.
+TEST(PlughostCommandLine, LedgerComplaintsExitWithStatus3) {
+  const std::string dll = host::DistDll("rtaccess");
+  struct Case {
+    std::vector<std::string> statements;
+    int status;
+    std::string out;
+    std::vector<std::string> complaints;  // each found on the error stream
+  };
+  const Case cases[] = {
+      {{"o = New Callback", "LockObject(o)", "UnlockObject(New Callback)"},
+       3,
+       "",
+       {"(Callback) used after it was freed", "leaked object Callback with 1 reference(s)"}},
+      {{"o = New Callback", "LockObject(o)"}, 3, "", {"leaked object Callback with 1 reference(s)"}},
+      {{"UnlockString(\"held\")"}, 3, "", {"(\"held\") used after it was freed"}},
+      {{"c = New Callback", "MemWriteLong(ObjectToAddr(c), 5)"}, 3, "", {"changed behind the host's back"}},
+      {{"Nope(1)", "o = New Callback", "LockObject(o)"}, 3, "error: unknown method Nope\n", {"leaked object"}},
+      {{"Nope(1)", "o = New Callback", "LockObject(o)", "UnlockObject(o)"}, 1, "error: unknown method Nope\n", {}},
+      {{"o = New Callback", "LockObject(o)", "UnlockObject(o)", "ObjectRefCount(o)"}, 0, "1\n", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.statements));
+    std::vector<std::string> args = {dll};
+    for (const std::string& st : c.statements) args.insert(args.end(), {"-e", st});
+    const auto r = RunCommand(args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    for (const std::string& complaint : c.complaints) EXPECT_NE(r.err.find(complaint), std::string::npos) << r.err;
+    if (c.complaints.empty()) {
+      EXPECT_EQ(r.err, "");
+    }
   }
 }
 

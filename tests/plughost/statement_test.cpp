@@ -296,6 +296,36 @@ TEST(PlughostStatements, ErrorsAndTheStatementsAfterThem) {
   });
 }
 
+// References as the host keeps them, seen through rtaccess.dll's counts: a variable is
+// lent to a call (as an argument or as the object of a member) without a reference of
+// its own, so every count of one string or object agrees; a temporary keeps the one
+// reference it came with until its statement ends, so an address taken from it is
+// still good for the rest of the statement. Nothing is left for the ledger.
+TEST(PlughostStatements, VariablesAreLentAndTemporariesLastTheStatement) {
+  const std::vector<std::string> dlls = {host::DistDll("rtaccess"), TestDll("plughost_probe")};
+  const Case cases[] = {
+      {"x = \"hello\"\nStringRefCount(x)\nAddrRefCount(StringToAddr(x))", "1\n1\n"},
+      {"c = New Callback\nObjectRefCount(c)\nAddrRefCount(ObjectToAddr(c))", "1\n1\n"},
+      {"c = New Callback\nd = c\nObjectRefCount(c)\nAddrRefCount(ObjectToAddr(d))", "2\n2\n"},
+      {"c = New Callback\nLockObject(c)\nObjectRefCount(c)\nUnlockObject(c)\nObjectRefCount(c)", "2\n1\n"},
+      {"x = \"a\"\nx = StringCopy(x)\nStringRefCount(x)", "1\n"},
+      {"StringRefCount(\"abc\")\nObjectRefCount(New Callback)", "1\n1\n"},
+      {"AddrRefCount(StringToAddr(\"abc\"))\nAddrRefCount(ObjectToAddr(New Callback))", "1\n1\n"},
+      {"AddrRefCount(ObjectToAddr(New Callback)) + AddrRefCount(StringToAddr(StringCopy(\"abc\")))", "2\n"},
+      // The object of a member call: a block made to hold its own header (size 4 at
+      // its own address) reads its count from inside the call.
+      {"b = AddrToPtr(0)\nMemWriteLong(ObjectToAddr(b) + 24, 4)\nMemWriteLong(ObjectToAddr(b) + 28, ObjectToAddr(b))\n"
+       "b.At(0)",
+       "1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const Output r = RunScript(dlls, c.script);
+    EXPECT_EQ(r.out, c.expected);
+    EXPECT_EQ(r.err, "") << "the host's ledger complained";
+  }
+}
+
 TEST(PlughostStatements, FaultingDestructorEndsOnlyItsStatement) {
   // The instance is released when the statement is done with it, when a variable is
   // overwritten, during error handling, and at exit; each fault is one error line (or
@@ -390,7 +420,8 @@ TEST(PlughostBuiltins, SurfaceRowsAreRoundedUpToFourBytes) {
   const Shape shapes[] = {{3, 2, 24, 12}, {4, 1, 24, 12}, {5, 1, 32, 20}, {1, 1, 1, 4}, {33, 1, 1, 8}, {32, 1, 1, 4},
                           {0, 3, 24, 0},  {7, 0, 16, 16}, {2, 2, 8, 4}};
   host::Host h;
-  plughost::Builtins builtins(h);
+  const auto desktop = plughost::MakeDesktopDriver();
+  plughost::Builtins builtins(h, *desktop);
   for (const Shape& s : shapes) {
     SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << "x" << s.depth);
     host::Value v = builtins.Call("NewSurface", {host::Value::Int(s.width), host::Value::Int(s.height),

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <random>
@@ -99,7 +100,6 @@ Bytes RandomBytes(std::mt19937& rng, size_t size) {
 
 size_t BytesOf(int32_t n) { return n <= 0 ? 0 : static_cast<size_t>((int64_t{n} + 7) >> 3); }
 
-Bytes Contents(GuardedBytes& g) { return Bytes(g.data(), g.data() + g.size()); }
 
 // Field sizes: every size up to three words, then a spread of larger ones that reach the
 // vector loops and their tails.
@@ -127,13 +127,13 @@ TEST_P(BitFieldsTest, SingleFieldRoutines) {
       g.Fill(start.data());
       impl().clear(g.data(), n);
       bitmodel::Clear(expected.data(), n);
-      EXPECT_EQ(Contents(g), expected) << "Clear";
+      EXPECT_EQ(g.Contents(), expected) << "Clear";
 
       g.Fill(start.data());
       expected = start;
       impl().invert(g.data(), n);
       bitmodel::Not(expected.data(), n);
-      EXPECT_EQ(Contents(g), expected) << "Not";
+      EXPECT_EQ(g.Contents(), expected) << "Not";
 
       g.Fill(start.data());
       EXPECT_EQ(impl().empty(g.data(), n), bitmodel::Empty(start.data(), n)) << "Empty";
@@ -171,7 +171,7 @@ TEST_P(BitFieldsTest, SingleFieldRoutines) {
         expected = start;
         impl().shift(g.data(), n, s);
         bitmodel::Shift(expected.data(), n, s);
-        ASSERT_EQ(Contents(g), expected) << "Shift " << s;
+        ASSERT_EQ(g.Contents(), expected) << "Shift " << s;
       }
 
       if (n > 0) {
@@ -185,7 +185,7 @@ TEST_P(BitFieldsTest, SingleFieldRoutines) {
           EXPECT_EQ(bitfield::Bit(g.data(), n, bitNum), bitmodel::Bit(start.data(), n, bitNum));
           bitfield::Set(g.data(), n, bitNum, !bitmodel::Bit(start.data(), n, bitNum));
           bitmodel::Set(expected.data(), n, bitNum, !bitmodel::Bit(start.data(), n, bitNum));
-          EXPECT_EQ(Contents(g), expected) << "Set " << bitNum;
+          EXPECT_EQ(g.Contents(), expected) << "Set " << bitNum;
         }
       }
     }
@@ -232,28 +232,28 @@ TEST_P(BitFieldsTest, TwoFieldRoutines) {
       Bytes expected = sd;
       impl().combine(op, a.data(), n, b.data(), d.data());
       bitmodel::Combine(op, sa.data(), n, sb.data(), expected.data());
-      ASSERT_EQ(Contents(d), expected) << OpName(op);
-      EXPECT_EQ(Contents(a), sa);
-      EXPECT_EQ(Contents(b), sb);
+      ASSERT_EQ(d.Contents(), expected) << OpName(op);
+      EXPECT_EQ(a.Contents(), sa);
+      EXPECT_EQ(b.Contents(), sb);
 
       // In place: dest is the first source, then the second.
       d.Fill(sd.data());
       expected = sd;
       impl().combine(op, d.data(), n, b.data(), d.data());
       bitmodel::Combine(op, sd.data(), n, sb.data(), expected.data());
-      ASSERT_EQ(Contents(d), expected) << OpName(op) << " into src1";
+      ASSERT_EQ(d.Contents(), expected) << OpName(op) << " into src1";
       d.Fill(sd.data());
       expected = sd;
       impl().combine(op, a.data(), n, d.data(), d.data());
       Bytes model = sd;
       bitmodel::Combine(op, sa.data(), n, sd.data(), model.data());
-      ASSERT_EQ(Contents(d), model) << OpName(op) << " into src2";
+      ASSERT_EQ(d.Contents(), model) << OpName(op) << " into src2";
     }
     d.Fill(sd.data());
     Bytes expected = sd;
     impl().copy(a.data(), n, d.data());
     bitmodel::Copy(sa.data(), n, expected.data());
-    ASSERT_EQ(Contents(d), expected) << "Copy";
+    ASSERT_EQ(d.Contents(), expected) << "Copy";
 
     ASSERT_EQ(impl().compare(a.data(), n, b.data()), bitmodel::Compare(sa.data(), n, sb.data()));
     // Equal but for one bit, at each end and in the middle; equal fields.
@@ -301,7 +301,7 @@ TEST_P(BitFieldsTest, OverlappingCombinations) {
             impl().combine(op, other.data(), n, src, src + distance);
             bitmodel::Combine(op, other.data(), n, expected.data() + srcAt, expected.data() + srcAt + distance);
           }
-          ASSERT_EQ(Contents(arena), expected) << OpName(op) << " overlapping source " << which + 1;
+          ASSERT_EQ(arena.Contents(), expected) << OpName(op) << " overlapping source " << which + 1;
         }
       }
     }
@@ -359,10 +359,116 @@ TEST_P(BitFieldsTest, CopyBitsOverlapping) {
         Bytes expected = start;
         impl().copyBits(base, srcOfs, base, destOfs, bits);
         bitmodel::CopyBits(expected.data() + arenaBytes / 2, srcOfs, expected.data() + arenaBytes / 2, destOfs, bits);
-        ASSERT_EQ(Contents(arena), expected);
+        ASSERT_EQ(arena.Contents(), expected);
       }
     }
   }
+}
+
+// Fields and ranges of the largest sizes the Integer arguments allow: 2^31 - 1 bits (2^28
+// bytes), started at bit offsets 0 to 7 and at the lowest offset, so that every sum of
+// an offset and a count passes 2^31 - 1. One buffer of 2^28 + 1 bytes ends at a guard
+// page; each case fills it, pokes a few bytes, runs one routine and lists what every
+// byte must hold afterwards as runs of equal bytes.
+TEST_P(BitFieldsTest, LargestCountsAndOffsets) {
+  // A quarter of a gigabyte per case: the emulated 32-bit build runs the tier this
+  // machine picks (the one the plug-in runs); the native build runs every tier.
+  if (sizeof(size_t) == 4 && impl().name != bitfield::DefaultKernels().name) {
+    GTEST_SKIP() << "the 32-bit build runs this for the " << bitfield::DefaultKernels().name << " tier only";
+  }
+  constexpr int32_t kMost = INT32_MAX;        // bits; the last field bit is kMost - 1
+  constexpr size_t kBytes = size_t{1} << 28;  // bytes of a kMost-bit field
+  GuardedBytes g(kBytes + 1, Guard::After);
+  uint8_t* const p = g.data();
+  struct Run {
+    size_t from, to;  // bytes [from, to)
+    uint8_t value;
+  };
+  struct Case {
+    const char* what;
+    uint8_t fill;
+    std::vector<std::pair<size_t, uint8_t>> pokes;
+    std::function<void(uint8_t*)> run;
+    std::vector<Run> after;
+  };
+  const Impl& f = impl();
+  const size_t K = kBytes;
+  // Every field bit cleared; the bit past the field (the top of byte K - 1) and byte K kept.
+  const std::vector<Run> fieldCleared = {{0, K - 1, 0x00}, {K - 1, K, 0x80}, {K, K + 1, 0xFF}};
+  const Case cases[] = {
+      {"ClearBits(1, most)", 0xFF, {}, [&](uint8_t* a) { f.clearBits(a, 1, kMost); },
+       {{0, 1, 0x01}, {1, K, 0x00}, {K, K + 1, 0xFF}}},
+      {"ClearBits(7, most)", 0xFF, {}, [&](uint8_t* a) { f.clearBits(a, 7, kMost); },
+       {{0, 1, 0x7F}, {1, K, 0x00}, {K, K + 1, 0xC0}}},
+      {"ClearBits(lowest offset + 1, most) from the top", 0xFF, {},
+       [&](uint8_t* a) { f.clearBits(a + K, INT32_MIN + 1, kMost); }, {{0, 1, 0x01}, {1, K, 0x00}, {K, K + 1, 0xFF}}},
+      {"ClearBits(0, most)", 0xFF, {}, [&](uint8_t* a) { f.clearBits(a, 0, kMost); }, fieldCleared},
+      {"Clear", 0xFF, {}, [&](uint8_t* a) { f.clear(a, kMost); }, fieldCleared},
+      {"Not", 0xFF, {}, [&](uint8_t* a) { f.invert(a, kMost); }, fieldCleared},
+      {"Diff with itself", 0xFF, {}, [&](uint8_t* a) { f.combine(Op::Diff, a, kMost, a, a); }, fieldCleared},
+      // One byte up onto itself: the first byte over the whole field.
+      {"Copy one byte up", 0x00, {{0, 0x5A}}, [&](uint8_t* a) { f.copy(a, kMost - 8, a + 1); },
+       {{0, K, 0x5A}, {K, K + 1, 0x00}}},
+      {"Shift(most - 1)", 0x00, {{0, 0x01}, {K - 1, 0x80}}, [&](uint8_t* a) { f.shift(a, kMost, kMost - 1); },
+       {{0, K - 1, 0x00}, {K - 1, K, 0xC0}, {K, K + 1, 0x00}}},
+      {"Shift(-(most - 1))", 0x00, {{K - 1, 0xC0}}, [&](uint8_t* a) { f.shift(a, kMost, -(kMost - 1)); },
+       {{0, 1, 0x01}, {1, K - 1, 0x00}, {K - 1, K, 0x80}, {K, K + 1, 0x00}}},
+      {"Shift(1)", 0x00, {{0, 0x01}, {K - 1, 0x40}}, [&](uint8_t* a) { f.shift(a, kMost, 1); },
+       {{0, 1, 0x02}, {1, K + 1, 0x00}}},
+      {"Shift(-1)", 0x00, {{0, 0x03}, {K - 1, 0xC0}}, [&](uint8_t* a) { f.shift(a, kMost, -1); },
+       {{0, 1, 0x01}, {1, K - 1, 0x00}, {K - 1, K, 0xA0}, {K, K + 1, 0x00}}},
+      // Down one bit, the source named from the top with the lowest offset.
+      {"CopyBits(lowest offset + 1 -> 0, most)", 0x00, {{0, 0x02}, {K - 1, 0x80}},
+       [&](uint8_t* a) { f.copyBits(a + K, INT32_MIN + 1, a, 0, kMost); },
+       {{0, 1, 0x01}, {1, K - 1, 0x00}, {K - 1, K, 0xC0}, {K, K + 1, 0x00}}},
+      {"CopyBits(0 -> 7, most)", 0x00, {{0, 0x01}, {K - 1, 0x40}}, [&](uint8_t* a) { f.copyBits(a, 0, a, 7, kMost); },
+       {{0, 1, 0x81}, {1, K, 0x00}, {K, K + 1, 0x20}}},
+      {"CopyBits(7 -> 0, most)", 0x00, {{0, 0x80}, {K, 0x20}}, [&](uint8_t* a) { f.copyBits(a, 7, a, 0, kMost); },
+       {{0, 1, 0x01}, {1, K - 1, 0x00}, {K - 1, K, 0x40}, {K, K + 1, 0x20}}},
+  };
+  // The index of the first byte of [from, to) that is not v, or `to`; sixteen bytes a
+  // step, so that the emulated 32-bit build scans 2^28 bytes quickly.
+  auto firstOther = [p](size_t from, size_t to, uint8_t v) {
+    const uint32_t w = v * 0x01010101u;
+    size_t at = from;
+    for (; at + 16 <= to; at += 16) {
+      uint32_t x[4];
+      std::memcpy(x, p + at, sizeof x);
+      if (((x[0] ^ w) | (x[1] ^ w) | (x[2] ^ w) | (x[3] ^ w)) != 0) break;
+    }
+    while (at < to && p[at] == v) ++at;
+    return at;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(p, c.fill, K + 1);
+    for (const auto& [at, v] : c.pokes) p[at] = v;
+    c.run(p);
+    for (const Run& r : c.after) {
+      const size_t at = firstOther(r.from, r.to, r.value);
+      EXPECT_EQ(at, r.to) << "byte " << at << " is " << (at < r.to ? int{p[at]} : -1) << ", not " << int{r.value};
+    }
+  }
+
+  // Searches, the comparison and single bits over the whole field; its last bit is bit 6
+  // of byte K - 1.
+  std::memset(p, 0x00, K + 1);
+  p[K - 1] = 0x40;
+  EXPECT_FALSE(f.empty(p, kMost));
+  EXPECT_TRUE(f.empty(p, kMost - 1));
+  EXPECT_EQ(f.find(p, kMost, 0, true), kMost - 1);
+  EXPECT_EQ(f.find(p, kMost, INT32_MIN, true), kMost - 1);
+  EXPECT_EQ(f.find(p, kMost, kMost - 1, true), kMost - 1);
+  EXPECT_EQ(f.find(p, kMost - 1, 0, true), -1);
+  EXPECT_EQ(f.find(p, kMost, kMost - 2, false), kMost - 2);
+  EXPECT_EQ(f.compare(p, kMost, p), -1);
+  EXPECT_EQ(f.compare(p, kMost, p + 1), kMost - 9);  // byte K - 2 against byte K - 1
+  EXPECT_TRUE(bitfield::Bit(p, kMost, kMost - 1));
+  bitfield::Set(p, kMost, kMost - 1, false);
+  EXPECT_EQ(p[K - 1], 0x00);
+  std::memset(p, 0xFF, K + 1);
+  p[K - 1] = 0xBF;
+  EXPECT_EQ(f.find(p, kMost, 0, false), kMost - 1);
 }
 
 // The cases the routines are usually explained with, as bytes in and out.
@@ -404,7 +510,7 @@ TEST_P(BitFieldsTest, WorkedExamples) {
     GuardedBytes g(c.before.size(), Guard::After);
     g.Fill(c.before.data());
     c.run(g.data());
-    EXPECT_EQ(Contents(g), c.after);
+    EXPECT_EQ(g.Contents(), c.after);
   }
 
   struct Query {

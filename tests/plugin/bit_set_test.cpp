@@ -3,6 +3,7 @@
 // BitsCopy, Clone, nil arguments, missing host entries and the ledger of its storage
 // strings.
 #include <cstring>
+#include <functional>
 
 #include "tests/support/host_test.h"
 
@@ -121,6 +122,55 @@ TEST_F(BitSetTest, LargestSetSizesWithoutOverflow) {
   host.AssignMethod(s, "Bit", {Int(INT32_MAX - 1)}, Value::Bool(true));
   EXPECT_EQ(Storage(s)[(1 << 28) - 1], 0x40);
   EXPECT_EQ(host.CallMethod(s, "Equals", {Value::Nil()}).AsBool(), false);
+}
+
+// The largest set worked over its whole range through the members and the global
+// methods on its Address: on the way, offset + count passes 2^31 - 1. After each step,
+// sample bits and the first 1 bit from bit 1 on (found by scanning the whole set).
+TEST_F(BitSetTest, WholeRangesOfTheLargestSet) {
+  constexpr int32_t kMost = INT32_MAX;
+  Value s = NewSet(kMost);
+  const Value address = host.Get(s, "Address");
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    std::vector<std::pair<int32_t, bool>> bits;
+    int32_t firstOneFrom1;
+  };
+  const Step steps[] = {
+      {"Invert", [&] { host.CallMethod(s, "Invert", {}); }, {{0, true}, {5000, true}, {kMost - 1, true}}, 1},
+      {"BitfieldClearBits(Address, 1, 2^31 - 1)",
+       [&] { host.Call("BitfieldClearBits", {address, Int(1), Int(kMost)}); },
+       {{0, true}, {1, false}, {5000, false}, {kMost - 1, false}}, -1},
+      {"Invert again", [&] { host.CallMethod(s, "Invert", {}); }, {{0, false}, {1, true}, {kMost - 1, true}}, 1},
+      {"BitsClear(1, 2^31 - 1)", [&] { host.CallMethod(s, "BitsClear", {Int(1), Int(kMost)}); },
+       {{0, false}, {1, false}, {kMost - 1, false}}, -1},
+      {"Bit(0) = True, BitsShift(2^31 - 2)",
+       [&] {
+         host.AssignMethod(s, "Bit", {Int(0)}, Value::Bool(true));
+         host.CallMethod(s, "BitsShift", {Int(kMost - 1)});
+       },
+       {{0, false}, {kMost - 2, false}, {kMost - 1, true}}, kMost - 1},
+      {"BitfieldShift(Address, 2^31 - 1, -(2^31 - 2))",
+       [&] { host.Call("BitfieldShift", {address, Int(kMost), Int(-(kMost - 1))}); },
+       {{0, true}, {1, false}, {kMost - 1, false}}, -1},
+      {"BitsCopy(0, 7, 2^31 - 1)", [&] { host.CallMethod(s, "BitsCopy", {Int(0), Int(7), Int(kMost)}); },
+       {{0, true}, {7, true}, {kMost - 1, false}}, 7},
+      {"BitfieldCopyBits(Address, 7, Address, 0, 2^31 - 8)",
+       [&] { host.Call("BitfieldCopyBits", {address, Int(7), address, Int(0), Int(kMost - 7)}); },
+       {{0, true}, {7, false}, {kMost - 1, false}}, -1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.run();
+    for (const auto& [bit, value] : step.bits) EXPECT_EQ(Bool(s, "Bit", {Int(bit)}), value) << "Bit(" << bit << ")";
+    EXPECT_EQ(host.Call("BitfieldFind", {address, Int(kMost), Int(1), Value::Bool(true)}).AsInt(), step.firstOneFrom1);
+  }
+  EXPECT_FALSE(Bool(s, "Empty"));
+  host.CallMethod(s, "BitsClear", {Int(INT32_MIN), Int(kMost)});  // the range ends below bit 0
+  EXPECT_TRUE(Bool(s, "Bit", {Int(0)}));
+  host.CallMethod(s, "BitsClear", {Int(-1), Int(kMost)});
+  EXPECT_TRUE(Bool(s, "Empty"));
 }
 
 TEST_F(BitSetTest, SingleBits) {

@@ -17,11 +17,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// `size` bytes whose last one is followed by an inaccessible page.
-struct Guarded : GuardedBytes {
-  explicit Guarded(size_t size) : GuardedBytes(size, Guard::After) {}
-  Bytes Read() { return Bytes(data(), data() + size()); }
-};
 
 Bytes Random(size_t n, uint32_t seed) {
   Bytes out(n);
@@ -136,14 +131,14 @@ TEST(PixelRowsTest, ConversionsMatchTheReference) {
             const size_t inSize = static_cast<size_t>(width) * row.inBytes + srcOffset;
             const size_t outSize = static_cast<size_t>(width) * row.outBytes + dstOffset;
             const Bytes input = Random(inSize, width * 7 + srcOffset);
-            Guarded in(inSize), out(outSize);
+            GuardedBytes in(inSize), out(outSize);
             std::memcpy(in.data(), input.data(), inSize);
             std::memset(out.data(), 0xCD, outSize);
             (level.rows.*row.member)(in.data() + srcOffset, out.data() + dstOffset, width);
             Bytes expected(outSize, 0xCD);
             row.reference(input.data() + srcOffset, expected.data() + dstOffset, width);
-            ASSERT_EQ(out.Read(), expected);
-            ASSERT_EQ(in.Read(), input);
+            ASSERT_EQ(out.Contents(), expected);
+            ASSERT_EQ(in.Contents(), input);
           }
         }
       }
@@ -161,15 +156,15 @@ TEST(PixelRowsTest, CombiningRowsMatchTheReference) {
                                             << " offset " << srcOffset << (backward ? " backward" : " forward"));
             const size_t n = static_cast<size_t>(count);
             const Bytes a = Random(n + srcOffset, count * 31 + op), b = Random(n + 1, count * 17 + srcOffset);
-            Guarded src(n + srcOffset), dst(n + 1);
+            GuardedBytes src(n + srcOffset), dst(n + 1);
             std::memcpy(src.data(), a.data(), a.size());
             std::memcpy(dst.data(), b.data(), b.size());
             const CombineRowFunction fn = backward ? level.rows.combineBackward[op] : level.rows.combineForward[op];
             fn(src.data() + srcOffset, dst.data() + 1, n);
             Bytes expected = b;
             (backward ? kCombineBackwardRef : kCombineForwardRef)[op](a.data() + srcOffset, expected.data() + 1, n);
-            ASSERT_EQ(dst.Read(), expected);
-            ASSERT_EQ(src.Read(), a);
+            ASSERT_EQ(dst.Contents(), expected);
+            ASSERT_EQ(src.Contents(), a);
           }
         }
       }

@@ -1,7 +1,8 @@
 // RGBSurface geometry and triples moved to and from strings and memory through
 // rtaccess.dll: the documented byte layouts, round trips at widths that reach every
-// row path, padded rows, the order of the checks and their exceptions, sizes that
-// would wrap in 32 bits, unsupported depths, and the Pict reference.
+// row path, padded rows, the order of the checks and their exceptions, the memory
+// forms against sized blocks, sizes that would wrap in 32 bits, unsupported depths,
+// and the Pict reference.
 #include <climits>
 #include <cstring>
 
@@ -107,7 +108,7 @@ TEST_F(SurfaceTest, RoundTripsThroughStringsAndMemory) {
         EXPECT_EQ(AsBytes(Call(s, "RGBData", {Int(inner.left), Int(inner.top), Int(inner.width), Int(inner.height)}).Text()),
                   ModelTriples(initial, inner));
 
-        // Memory forms: a block's data plus offset (its size not consulted), and a bare address.
+        // Memory forms: a block of size 0 over the data (no size to test), and a bare address.
         const int32_t n = size.width * size.height * 3;
         Value block = host.NewMemoryBlock(n + 5);
         uint8_t* data = reinterpret_cast<host::MemoryBlockRec*>(block.obj())->data;
@@ -219,6 +220,101 @@ TEST_F(SurfaceTest, ChecksInOrderForStringsAndMemory) {
     EXPECT_EQ(Raised(), c.raised);
     EXPECT_EQ(Snapshot(s).bytes != initial.bytes, c.writes && c.form != ToMemory);
     EXPECT_EQ(data[0] != 0xEE, c.writes && c.form == ToMemory);
+  }
+}
+
+// The memory forms against a MemoryBlock that knows its size: an offset below 0, or a
+// transfer of width x height x 3 bytes that does not fit from the offset (summed in 64
+// bits), raises OutOfBoundsException before any pixel or byte moves, at every depth.
+// The zero-size rectangle still returns before every check. Nil with an address and a
+// block of size 0 are the caller's to size: they are not checked. Memory ends at a
+// guard page, so a transfer that overran it would fault.
+TEST_F(SurfaceTest, MemoryFormsStayInsideASizedBlock) {
+  enum Form { ToAll, FromAll, ToRect, FromRect };
+  enum Memory { Sized, Sizeless, NilAddress };
+  enum Shape { Plain, Depth16, NoColumns };
+  struct Case {
+    Form form;
+    Memory memory;
+    int32_t bytes;   // Sized: the block's size; otherwise the memory behind, from 16 bytes before the base
+    int32_t offset;  // from the block's data, or from the base address for Sizeless and NilAddress
+    Rect r;          // the rectangle forms
+    Raises raised;
+    Shape shape = Plain;  // 4 x 3 at depth 32 (36 bytes), the same at depth 16, or 0 x 3
+  };
+  const Rect kInner{1, 1, 2, 2};  // 12 bytes
+  const Rect kAll{0, 0, 0, 0};  // not passed: the whole-surface forms
+  const Case cases[] = {
+      {ToAll, Sized, 36, 0, kAll, kNone},
+      {ToAll, Sized, 40, 4, kAll, kNone},
+      {ToAll, Sized, 36, 1, kAll, kOutOfBounds},
+      {ToAll, Sized, 8, 0, kAll, kOutOfBounds},
+      {ToAll, Sized, 36, -1, kAll, kOutOfBounds},
+      {FromAll, Sized, 36, 0, kAll, kNone},
+      {FromAll, Sized, 8, 0, kAll, kOutOfBounds},
+      {FromAll, Sized, 36, INT_MAX, kAll, kOutOfBounds},
+      {FromAll, Sized, 36, INT_MIN, kAll, kOutOfBounds},
+      {ToRect, Sized, 36, 24, kInner, kNone},
+      {ToRect, Sized, 36, 25, kInner, kOutOfBounds},
+      {ToRect, Sized, 36, INT_MAX - 5, kInner, kOutOfBounds},  // offset + 12 wraps in 32 bits
+      {ToRect, Sized, 36, -12, kInner, kOutOfBounds},
+      {FromRect, Sized, 12, 0, kInner, kNone},
+      {FromRect, Sized, 11, 0, kInner, kOutOfBounds},
+      {FromRect, Sized, 36, -1, kInner, kOutOfBounds},
+      {ToRect, Sized, 8, -5, {0, 0, 0, 2}, kNone},
+      {FromRect, Sized, 8, INT_MAX, {3, 0, 2, 0}, kNone},
+      {ToRect, Sized, 36, 0, {3, 0, 2, 1}, kOutOfBounds},
+      {ToAll, Sized, 8, 0, kAll, kOutOfBounds, Depth16},
+      {FromRect, Sized, 8, 0, kInner, kOutOfBounds, Depth16},
+      {FromAll, Sized, 36, 0, kAll, kNone, Depth16},
+      {ToAll, Sized, 8, 8, kAll, kNone, NoColumns},
+      {ToAll, Sized, 8, 9, kAll, kOutOfBounds, NoColumns},
+      {FromAll, Sized, 8, -1, kAll, kOutOfBounds, NoColumns},
+      {ToAll, Sizeless, 64, 12, kAll, kNone},
+      {ToAll, Sizeless, 64, -16, kAll, kNone},
+      {FromRect, Sizeless, 64, 36, kInner, kNone},
+      {ToAll, NilAddress, 64, 12, kAll, kNone},
+      {FromAll, NilAddress, 64, -16, kAll, kNone},
+      {ToRect, NilAddress, 64, 36, kInner, kNone},
+  };
+  const char* const names[] = {"RGBDataToMemory", "RGBDataFromMemory", "RGBDataToMemory", "RGBDataFromMemory"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << names[c.form] << (c.form >= ToRect ? " (rectangle)" : "") << ", memory kind "
+                                    << c.memory << " of " << c.bytes << " bytes, offset " << c.offset << ", shape "
+                                    << c.shape);
+    Value s = c.shape == NoColumns ? Surface(0, 3, 32) : Surface(4, 3, c.shape == Depth16 ? 16 : 32);
+    const Image initial = Snapshot(s);
+    Value backing = host.NewMemoryBlock(c.bytes);
+    uint8_t* data = reinterpret_cast<host::MemoryBlockRec*>(backing.obj())->data;
+    const Bytes before = PatternBytes(static_cast<size_t>(c.bytes), 7);
+    std::memcpy(data, before.data(), before.size());
+    // Where the offset counts from, as an index into the memory.
+    const int64_t base = c.memory == Sized ? 0 : 16;
+    Value mb = c.memory == Sized ? backing : c.memory == Sizeless ? host.MemoryBlockOver(data + base, 0) : Nil();
+    const int32_t offset = c.memory == NilAddress ? AddrOf(data + base + c.offset) : c.offset;
+    const bool rect = c.form == ToRect || c.form == FromRect;
+    const Rect area = rect ? c.r : Rect{0, 0, initial.width, initial.height};
+    std::vector<Value> args;
+    if (rect) args = {Int(area.left), Int(area.top), Int(area.width), Int(area.height)};
+    args.insert(args.end(), {mb, Int(offset)});
+    Call(s, names[c.form], args);
+    EXPECT_EQ(Raised(), c.raised);
+
+    const bool moves = c.raised.empty() && c.shape != Depth16 && area.width > 0 && area.height > 0;
+    Bytes memoryAfter = before;
+    Image surfaceAfter = initial;
+    if (moves) {
+      const size_t at = static_cast<size_t>(base + c.offset);
+      const Bytes triples = ModelTriples(initial, area);
+      if (c.form == ToAll || c.form == ToRect) {
+        std::copy(triples.begin(), triples.end(), memoryAfter.begin() + static_cast<long>(at));
+      } else {
+        surfaceAfter = ModelWrite(initial, area, Bytes(before.begin() + static_cast<long>(at),
+                                                       before.begin() + static_cast<long>(at + triples.size())));
+      }
+    }
+    EXPECT_EQ(Bytes(data, data + c.bytes), memoryAfter);
+    EXPECT_EQ(Snapshot(s).bytes, surfaceAfter.bytes);
   }
 }
 

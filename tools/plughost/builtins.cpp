@@ -26,11 +26,6 @@ std::string KindName(const Value& v) {
 
 namespace {
 
-struct Row {
-  const char* declaration;
-  Value (Builtins::*run)(const std::vector<Value>&);
-};
-
 std::string WithArticle(const std::string& noun) {
   const char c = noun.empty() ? 'x' : static_cast<char>(noun[0] | 0x20);
   return (c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u' ? "an " : "a ") + noun;
@@ -48,21 +43,28 @@ void GuardedCopy(void* to, const void* from, size_t n, const char* what) {
 
 }  // namespace
 
-Builtins::Builtins(host::Host& host) : host_(host) {
-  static const Row kRows[] = {
-      {"Alloc(size as Integer) as Integer", &Builtins::Alloc},
-      {"Poke(address as Integer, bytes as String)", &Builtins::Poke},
-      {"Peek(address as Integer, count as Integer) as String", &Builtins::Peek},
-      {"NewMemoryBlock(size as Integer) as MemoryBlock", &Builtins::NewMemoryBlock},
-      {"NewSurface(width as Integer, height as Integer, depth as Integer) as RGBSurface", &Builtins::NewSurface},
-      {"BlockBytes(block as MemoryBlock) as String", &Builtins::BlockBytes},
-      {"Hex(bytes as String) as String", &Builtins::Hex},
-  };
-  for (const Row& row : kRows) {
+const Builtins::Row Builtins::kMemoryRows[] = {
+    {"Alloc(size as Integer) as Integer", &Builtins::Alloc},
+    {"Poke(address as Integer, bytes as String)", &Builtins::Poke},
+    {"Peek(address as Integer, count as Integer) as String", &Builtins::Peek},
+    {"NewMemoryBlock(size as Integer) as MemoryBlock", &Builtins::NewMemoryBlock},
+    {"NewSurface(width as Integer, height as Integer, depth as Integer) as RGBSurface", &Builtins::NewSurface},
+    {"BlockBytes(block as MemoryBlock) as String", &Builtins::BlockBytes},
+    {"Hex(bytes as String) as String", &Builtins::Hex},
+    {nullptr, nullptr},
+};
+
+Builtins::Builtins(host::Host& host, DesktopDriver& desktop) : host_(host), desktop_(desktop) {
+  AddRows(kMemoryRows);
+  AddRows(kKeyboardRows);
+}
+
+void Builtins::AddRows(const Row* rows) {
+  for (const Row* row = rows; row->declaration; ++row) {
     Entry e;
     std::string error;
-    host::ParseDeclaration(row.declaration, e.decl, error);
-    e.run = row.run;
+    host::ParseDeclaration(row->declaration, e.decl, error);
+    e.run = row->run;
     entries_.push_back(e);
   }
 }
@@ -82,11 +84,11 @@ std::vector<std::string> Builtins::Declarations() const {
   return out;
 }
 
-void Builtins::CheckArguments(const Entry& e, const std::vector<Value>& args) const {
+std::string Builtins::ArgumentMismatch(const Entry& e, const std::vector<Value>& args) const {
   const std::vector<host::Parameter>& params = e.decl.params;
   if (args.size() != params.size()) {
-    throw StatementError(e.decl.name + " takes " + std::to_string(params.size()) +
-                         (params.size() == 1 ? " argument" : " arguments") + ", not " + std::to_string(args.size()));
+    return e.decl.name + " takes " + std::to_string(params.size()) + (params.size() == 1 ? " argument" : " arguments") +
+           ", not " + std::to_string(args.size());
   }
   for (size_t i = 0; i < args.size(); ++i) {
     const host::TypeRef& type = params[i].type;
@@ -94,22 +96,36 @@ void Builtins::CheckArguments(const Entry& e, const std::vector<Value>& args) co
     bool ok = false;
     switch (type.kind) {
       case host::TypeKind::Integer: ok = a.kind() == Value::Kind::Integer; break;
+      case host::TypeKind::Boolean: ok = a.kind() == Value::Kind::Boolean; break;
       case host::TypeKind::String: ok = a.kind() == Value::Kind::String || a.kind() == Value::Kind::Nil; break;
-      case host::TypeKind::Object: ok = a.obj() && host_.IsA(host_.ClassOf(a.obj()), type.name); break;
+      case host::TypeKind::Object:
+        // "Object" takes nil too; a named class only an instance of it.
+        ok = host::SameName(type.name, "Object") ? a.IsNil() || a.obj() != nullptr
+                                                 : a.obj() && host_.IsA(host_.ClassOf(a.obj()), type.name);
+        break;
       default: break;
     }
     if (!ok) {
-      throw StatementError(e.decl.name + ": " + params[i].name + " must be " + WithArticle(type.name) + ", not " +
-                           KindName(a) + " (" + e.decl.text + ")");
+      return e.decl.name + ": " + params[i].name + " must be " + WithArticle(type.name) + ", not " + KindName(a) +
+             " (" + e.decl.text + ")";
     }
   }
+  return "";
 }
 
 Value Builtins::Call(const std::string& name, const std::vector<Value>& args) {
-  const Entry* e = Find(name);
-  if (e == nullptr) throw StatementError("unknown builtin " + name);
-  CheckArguments(*e, args);
-  return (this->*(e->run))(args);
+  // The first form the arguments fit; if none does, why the first form of the name
+  // with as many parameters as there are arguments (else the first form) does not.
+  const Entry* first = nullptr;
+  const Entry* sameCount = nullptr;
+  for (const Entry& e : entries_) {
+    if (!host::SameName(e.decl.name, name)) continue;
+    if (ArgumentMismatch(e, args).empty()) return (this->*(e.run))(args);
+    if (first == nullptr) first = &e;
+    if (sameCount == nullptr && e.decl.params.size() == args.size()) sameCount = &e;
+  }
+  if (first == nullptr) throw StatementError("unknown builtin " + name);
+  throw StatementError(ArgumentMismatch(sameCount ? *sameCount : *first, args));
 }
 
 void Builtins::Reserve(int64_t bytes, const char* what) {

@@ -15,7 +15,9 @@ constexpr const char kUsage[] =
     "  --list        one line per registered method, class, extension and member\n"
     "  --markdown    a reference page per DLL\n"
     "  -e STATEMENT  run a statement and print its value\n"
-    "  -f FILE       run every line of FILE as a statement ('-': standard input)\n";
+    "  -f FILE       run every line of FILE as a statement ('-': standard input)\n"
+    "exit status: 0; 1 if a DLL, file or statement failed; 2 for a bad command line;\n"
+    "  3 if the host's ledger complained (a use after free, a leak...)\n";
 
 struct Source {
   bool file = false;
@@ -33,7 +35,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     if (options && (a == "-e" || a == "-f")) {
       if (i + 1 == args.size()) {
         err << "plughost: " << a << " needs an argument\n" << kUsage;
-        return 2;
+        return kStatusBadCommandLine;
       }
       sources.push_back({a == "-f", args[++i]});
     } else if (options && a == "--list") {
@@ -47,14 +49,14 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
       options = false;
     } else if (options && a.size() > 1 && a[0] == '-') {
       err << "plughost: unknown option " << a << "\n" << kUsage;
-      return 2;
+      return kStatusBadCommandLine;
     } else {
       dlls.push_back(a);
     }
   }
   if (list && markdown) {
     err << "plughost: --list and --markdown exclude each other\n" << kUsage;
-    return 2;
+    return kStatusBadCommandLine;
   }
 
   Session session(out, err);
@@ -82,7 +84,10 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     }
   }
   session.Finish();
-  return session.failed() ? 1 : 0;
+  // A complaint of the ledger is a fault of a plug-in (or of what the statements did
+  // with references) and outranks statement errors.
+  if (session.complained()) return kStatusLedgerComplained;
+  return session.failed() ? kStatusStatementErrors : 0;
 }
 
 }  // namespace plughost

@@ -2,7 +2,6 @@
 //   plughost [--list | --markdown] DLL... [-e STATEMENT]... [-f FILE]...
 // The DLLs are loaded in command-line order, then the listing or reference pages are
 // written, then the statements run in command-line order (-f - reads standard input).
-// Exit status: 0, 1 if any DLL, file or statement failed, 2 for a bad command line.
 #pragma once
 
 #include <iosfwd>
@@ -10,6 +9,12 @@
 #include <vector>
 
 namespace plughost {
+
+// Exit statuses. A ledger complaint outranks statement errors: 3 whenever the host's
+// ledger complained, else 1 if any DLL, file or statement failed, else 0.
+constexpr int kStatusStatementErrors = 1;
+constexpr int kStatusBadCommandLine = 2;
+constexpr int kStatusLedgerComplained = 3;
 
 int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 

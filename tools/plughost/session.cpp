@@ -5,6 +5,7 @@
 #include <ostream>
 #include <set>
 
+#include "tools/plughost/event_thunks.h"
 #include "tools/plughost/fault_guard.h"
 #include "tools/plughost/outcome.h"
 #include "tools/plughost/value_text.h"
@@ -79,9 +80,38 @@ std::string Mismatch(const std::string& shown, const std::vector<const host::Mem
 
 }  // namespace
 
-Session::Session(std::ostream& out, std::ostream& err) : out_(out), err_(err), builtins_(host_) {}
+Session* Session::current_ = nullptr;
 
-Session::~Session() { Finish(); }
+Session::Session(std::ostream& out, std::ostream& err)
+    : out_(out), err_(err), desktop_(MakeDesktopDriver()), builtins_(host_, *desktop_), previous_(current_) {
+  current_ = this;
+  SetEventReceiver(&Session::RaiseInCurrent);
+}
+
+Session::~Session() {
+  Finish();
+  current_ = previous_;
+}
+
+EventResult Session::RaiseInCurrent(uint32_t slot, const uint32_t* arguments) {
+  if (current_ == nullptr) return EventResult{};
+  // Nothing may unwind into the plug-in that raised the event.
+  try {
+    return current_->Raise(slot, arguments);
+  } catch (...) {
+    return EventResult{};
+  }
+}
+
+const Value* Session::FindVariable(const std::string& name) const {
+  const std::string key = Lower(name);
+  for (auto scope = eventScopes_.rbegin(); scope != eventScopes_.rend(); ++scope) {
+    auto it = scope->find(key);
+    if (it != scope->end()) return &it->second;
+  }
+  auto it = variables_.find(key);
+  return it == variables_.end() ? nullptr : &it->second;
+}
 
 void Session::Error(const std::string& reason) {
   out_ << "error: " << reason << "\n";
@@ -90,6 +120,7 @@ void Session::Error(const std::string& reason) {
 }
 
 void Session::ReportComplaints() {
+  if (!host_.ledger().complaints().empty()) complained_ = true;
   for (const std::string& c : host_.ledger().complaints()) err_ << "warning: host: " << c << "\n";
   host_.ledger().ClearComplaints();
   err_.flush();
@@ -145,11 +176,29 @@ Value Session::EvalUsed(const Expr& e) {
   return v;
 }
 
+Value Session::Argument(const Expr& e) {
+  if (e.kind == Expr::Kind::Name) {
+    if (const Value* v = FindVariable(e.text)) return Value::Lend(*v);
+  }
+  Value v = EvalUsed(e);
+  if (v.str() == nullptr && v.obj() == nullptr) return v;  // nothing to hold
+  held_.push_back(std::move(v));
+  return Value::Lend(held_.back());
+}
+
 std::vector<Value> Session::EvalArgs(const Expr& e) {
   std::vector<Value> args;
   args.reserve(e.args.size());
-  for (const Expr& a : e.args) args.push_back(EvalUsed(a));
+  for (const Expr& a : e.args) args.push_back(Argument(a));
   return args;
+}
+
+void Session::ReleaseHeld(size_t keep) {
+  while (held_.size() > keep) {
+    Value v = std::move(held_.back());
+    held_.pop_back();
+    v = Value();  // may run a plug-in destructor
+  }
 }
 
 Value Session::CallNamed(const std::string& name, const std::vector<Value>& args) {
@@ -164,7 +213,7 @@ Value Session::CallNamed(const std::string& name, const std::vector<Value>& args
 }
 
 Value Session::Member(const Expr& e) {
-  Value self = EvalUsed(e.operands[0]);
+  Value self = Argument(e.operands[0]);
   if (self.obj() == nullptr) {
     throw StatementError("." + e.text + " on " + (self.IsNil() ? std::string("nil") : "a value of type " + KindName(self)));
   }
@@ -207,8 +256,7 @@ Value Session::Eval(const Expr& e) {
     case Expr::Kind::Boolean: return Value::Bool(e.boolean);
     case Expr::Kind::Nil: return Value::Nil();
     case Expr::Kind::Name: {
-      auto it = variables_.find(Lower(e.text));
-      if (it != variables_.end()) return it->second;
+      if (const Value* v = FindVariable(e.text)) return *v;
       if (!builtins_.Has(e.text) && Candidates(host_, nullptr, e.text).empty()) {
         throw StatementError("unknown name " + e.text + " (neither a variable nor a method)");
       }
@@ -238,7 +286,7 @@ void Session::Assign(const Statement& st) {
   if (t.kind == Expr::Kind::Call) {
     if (builtins_.Has(t.text)) throw StatementError(t.text + " has no assignment form");
     const std::vector<Value> args = EvalArgs(t);
-    const Value value = EvalUsed(st.value);
+    const Value value = Argument(st.value);
     const std::vector<const host::MemberInfo*> all = Candidates(host_, nullptr, t.text);
     if (all.empty()) throw StatementError("unknown method " + t.text);
     const host::MemberInfo* m = host_.FindMethod(nullptr, t.text, args, true);
@@ -247,20 +295,20 @@ void Session::Assign(const Statement& st) {
     OnHost([&] { host_.Assign(t.text, args, value); return Value(); }, t.text);
     return;
   }
-  Value self = EvalUsed(t.operands[0]);
+  Value self = Argument(t.operands[0]);
   if (self.obj() == nullptr) {
     throw StatementError("." + t.text + " on " + (self.IsNil() ? std::string("nil") : "a value of type " + KindName(self)));
   }
   const std::string shown = self.ClassName() + "." + t.text;
   if (const host::PropertyInfo* p = t.hasArgs ? nullptr : host_.FindProperty(self.obj(), t.text)) {
-    const Value value = EvalUsed(st.value);
+    const Value value = Argument(st.value);
     if (p->setter == 0) throw StatementError(shown + " is read-only");
     CheckAssigned(shown, p->type, value);
     OnHost([&] { host_.Set(self, t.text, value); return Value(); }, shown);
     return;
   }
   const std::vector<Value> args = EvalArgs(t);
-  const Value value = EvalUsed(st.value);
+  const Value value = Argument(st.value);
   const std::vector<const host::MemberInfo*> all = Candidates(host_, self.obj(), t.text);
   if (all.empty()) throw StatementError(self.ClassName() + " has no property or method " + t.text);
   const host::MemberInfo* m = host_.FindMethod(self.obj(), t.text, args, true);
@@ -270,37 +318,47 @@ void Session::Assign(const Statement& st) {
 }
 
 void Session::Execute(const Statement& st) {
+  // What the statement prints, written only once the values it held are released, so
+  // that a plug-in destructor that faults still leaves a single line for the statement.
+  std::string text;
+  bool error = false;
   try {
     switch (st.kind) {
       case Statement::Kind::Empty: break;
       case Statement::Kind::Expression: {
-        std::string text;
-        {
-          // The value is released before anything is printed, so that a plug-in
-          // destructor that faults still leaves a single line for the statement.
-          const Value v = Eval(st.value);
-          if (!v.IsVoid()) text = ValueText(v) + "\n";
-        }
-        out_ << text;
+        const Value v = Eval(st.value);
+        if (!v.IsVoid()) text = ValueText(v) + "\n";
         break;
       }
       case Statement::Kind::SetVariable: {
         Value v = EvalUsed(st.value);
+        spellings_.emplace(Lower(st.variable), st.variable);
         Value& slot = variables_[Lower(st.variable)];
         Value old = std::move(slot);  // released after the map holds the new value
         slot = std::move(v);
         break;
       }
       case Statement::Kind::Assign: Assign(st); break;
+      case Statement::Kind::Handle:
+      case Statement::Kind::Unhandle: Handle(st); break;
     }
   } catch (const StatementError& e) {
-    Error(e.what());
+    text = e.what();
+    error = true;
   } catch (const PluginRaised& r) {
-    out_ << "raised " << r.className << "\n";
+    text = "raised " + r.className + "\n";
   } catch (const host::CallError& e) {
-    Error(e.what());
+    text = e.what();
+    error = true;
   } catch (const std::bad_alloc&) {
-    Error("out of memory");
+    text = "out of memory";
+    error = true;
+  }
+  ReleaseHeld();
+  if (error) {
+    Error(text);
+  } else {
+    out_ << text;
   }
 }
 
@@ -316,6 +374,9 @@ void Session::Run(const std::string& line) {
   // values the statement held then stay unreleased, and the ledger says so at exit.
   std::string fault;
   if (!RunCatchingFaults([&] { Execute(st); }, fault)) Error("a plug-in faulted: " + fault);
+  // Temporaries a fault left held: each is released in turn, and one whose release
+  // faults too stays unreleased (the statement has its error line already).
+  while (!held_.empty()) RunCatchingFaults([&] { ReleaseHeld(); }, fault);
   host_.TakeRaised();
   out_.flush();
   ReportComplaints();
@@ -345,7 +406,13 @@ void Session::Finish() {
       v.Release();
     }
   }
-  for (const std::string& problem : host_.Audit()) err_ << "warning: host: " << problem << "\n";
+  std::string fault;
+  if (!RunCatchingFaults([&] { builtins_.ReleaseWindowObjects(); }, fault)) {
+    err_ << "warning: a plug-in faulted while a window's object was released: " << fault << "\n";
+  }
+  const std::vector<std::string> problems = host_.Audit();
+  if (!problems.empty()) complained_ = true;
+  for (const std::string& problem : problems) err_ << "warning: host: " << problem << "\n";
   err_.flush();
 }
 

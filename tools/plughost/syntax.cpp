@@ -215,6 +215,12 @@ class Parser {
   Statement Parse() {
     Statement st;
     if (Peek().kind == Token::Kind::End) return st;
+    // "On x.E" and "Off x.E": a keyword followed by a name (a variable or method named
+    // On is followed by '=', '.', '(' or nothing).
+    if (Peek().kind == Token::Kind::Name && (SameWord(Peek().text, "on") || SameWord(Peek().text, "off")) &&
+        Peek(1).kind == Token::Kind::Name) {
+      return Handler();
+    }
     Expr first = Expression();
     if (Accept(Token::Kind::Equals)) {
       if (first.kind == Expr::Kind::Name) {
@@ -238,6 +244,31 @@ class Parser {
   }
 
  private:
+  Statement Handler() {
+    Statement st;
+    const bool on = SameWord(t_[pos_++].text, "on");
+    st.kind = on ? Statement::Kind::Handle : Statement::Kind::Unhandle;
+    st.source = Name("an object or class name");
+    if (IsKeyword(st.source)) throw SyntaxError("expected an object or class name, found " + st.source);
+    Expect(Token::Kind::Dot, "'.' and an event name");
+    st.event = Name("an event name after '.'");
+    if (on && Peek().kind == Token::Kind::Name && SameWord(Peek().text, "show")) {
+      ++pos_;
+      st.shows.push_back(Expression());
+      while (Accept(Token::Kind::Comma)) st.shows.push_back(Expression());
+    }
+    if (on && Peek().kind == Token::Kind::Name && SameWord(Peek().text, "return")) {
+      ++pos_;
+      st.hasAnswer = true;
+      st.value = Expression();
+    }
+    if (Peek().kind != Token::Kind::End) {
+      throw SyntaxError(std::string(Describe(Peek())) + (on ? " where Show, Return or the end should be"
+                                                             : " where the statement should end"));
+    }
+    return st;
+  }
+
   const Token& Peek(size_t ahead = 0) const { return t_[std::min(pos_ + ahead, t_.size() - 1)]; }
   bool Accept(Token::Kind k) {
     if (Peek().kind != k) return false;

@@ -3,6 +3,8 @@
 // error or a bad literal has no effect at all.
 //
 //   statement  := [ target "=" ] expr
+//               | On SOURCE "." EVENT [ Show expr { "," expr } ] [ Return expr ]
+//               | Off SOURCE "." EVENT
 //   target     := NAME                       a variable
 //               | NAME "(" args ")"           a global method's assignment form
 //               | postfix "." NAME [ "(" args ")" ]   a property or a method's assignment form
@@ -16,6 +18,11 @@
 // one), "&hFF" and "0xFF" as 32-bit patterns (&hFFFFFFFF is -1), Doubles ("1.5",
 // "2e3", "1e+21"), strings in double quotes with \xNN, \\ and \" escapes. Names and
 // keywords ignore case. A "'" outside a string starts a comment.
+//
+// On attaches a handler to an event of an object (SOURCE a variable) or of a class
+// (SOURCE a class name, for every instance without a handler of its own); Off removes
+// it. The Show and Return expressions are kept unevaluated: they run each time the
+// event is raised, with the event's parameters as variables.
 #pragma once
 
 #include <cstdint>
@@ -56,11 +63,17 @@ struct Statement {
     Expression,   // value
     SetVariable,  // variable = value
     Assign,       // target = value, through a setter (target is a Call or Member)
+    Handle,       // On source.event [Show shows...] [Return value]
+    Unhandle,     // Off source.event
   };
   Kind kind = Kind::Empty;
   std::string variable;
   Expr target;
   Expr value;
+  // Handle and Unhandle.
+  std::string source, event;
+  std::vector<Expr> shows;
+  bool hasAnswer = false;  // a Return clause: its expression is `value`
 };
 
 // Parses one statement; false and a one-line reason in `error` if it is malformed.

@@ -45,8 +45,8 @@ int32_t ProbeMagic(HostObject* self) { return Data(self)->magic; }
 
 // Raises Ping(x) through the handler the host gives for this instance; -1 if none.
 int32_t ProbePing(HostObject* self, int32_t x) {
-  auto handler = CallHost<int32_t(__cdecl*)(HostObject*, int32_t)>(Entry::GetEventInstance, self,
-                                                                   probeClass.events[0].eventSlot);
+  auto handler = reinterpret_cast<int32_t(__cdecl*)(HostObject*, int32_t)>(
+      CallHost<Entry::GetEventInstance>(self, probeClass.events[0].eventSlot));
   ++Data(self)->pings;
   return handler ? handler(self, x) : -1;
 }

@@ -1,7 +1,7 @@
 // The frame's record and object layouts, compiled for i386 beside the stand-in
-// host's own independent declarations: both must agree byte for byte.
-#include <gtest/gtest.h>
-
+// host's own independent declarations: both must agree byte for byte. A compile-time
+// check only (the frame's own sizes and offsets are asserted in frame/records.h and
+// frame/host_layout.h); it is built into frame_test.
 #include "frame/host_layout.h"
 #include "frame/records.h"
 #include "host/layouts.h"
@@ -19,11 +19,3 @@ static_assert(offsetof(HostClass, className) == offsetof(host::ClassRec, classNa
 static_assert(offsetof(HostClass, instanceSize) == offsetof(host::ClassRec, instanceSize));
 static_assert(offsetof(MemoryBlockInstance, ownsData) == offsetof(host::MemoryBlockRec, ownsData));
 static_assert(offsetof(RGBSurfaceInstance, rowBytes) == offsetof(host::SurfaceRec, rowBytes));
-
-TEST(LayoutTest, RecordSizes) {
-  EXPECT_EQ(sizeof(MethodDefinition), 12u);
-  EXPECT_EQ(sizeof(PropertyDefinition), 40u);
-  EXPECT_EQ(sizeof(EventDefinition), 8u);
-  EXPECT_EQ(sizeof(ClassDefinition), 72u);
-  EXPECT_EQ(sizeof(ClassDefinition3), 64u);
-}

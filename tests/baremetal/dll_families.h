@@ -1,0 +1,19 @@
+// The checks of each shipped DLL's registered functions, and the one call of each
+// that shows which instruction set its dispatch chose (dll_checks.cpp lowers XCR0
+// under that call).
+#pragma once
+
+#include "tests/baremetal/checks.h"
+#include "tests/baremetal/plugin_host.h"
+
+void CheckChecksumsDll(const LoadedPlugin& dll, Tally& t);
+void CheckPluginDll(const LoadedPlugin& dll, Tally& t);
+void CheckRtaccessDll(const LoadedPlugin& dll, Tally& t);
+
+// One call into the DLL's widest kernel of the family; returns normally.
+void ProbeChecksumsDll(const LoadedPlugin& dll);
+void ProbePluginDll(const LoadedPlugin& dll);
+void ProbeRtaccessDll(const LoadedPlugin& dll);
+
+// A registered function that must exist: counts a failure (and returns 0) when missing.
+uint32_t Need(Tally& t, const LoadedPlugin& dll, const char* className, const char* declaration);
