@@ -4,6 +4,7 @@
 #   ./build.sh dist    install what is missing, build the plug-in DLLs into dist/
 #   ./build.sh test    install what is missing, build everything, run every test suite
 #   ./build.sh bench   build and run the benchmarks (native, x86_64)
+#   ./build.sh loops   the main loop of every SIMD kernel, 32-bit beside x86_64 (llvm-mca)
 #   ./build.sh docs    build the DLLs and plughost, rewrite docs/<dll>.md (with <dll>/reference.txt
 #                      merged in) and the golden listings
 #
@@ -13,7 +14,7 @@ cd "$(dirname "$0")"
 
 DIST_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 python3)
 TEST_PACKAGES=("${DIST_PACKAGES[@]}" g++ g++-multilib qemu-user googletest libbenchmark-dev
-  zlib1g-dev libisal-dev libyuv-dev clang libclang-rt-14-dev
+  zlib1g-dev libisal-dev libyuv-dev clang libclang-rt-14-dev llvm
   bochs bochs-term bochsbios vgabios grub-pc-bin grub-common xorriso mtools)
 
 install_missing() {
@@ -67,6 +68,17 @@ case "${1:-}" in
     for b in build/native/bench/*/*_bench; do
       [ -x "$b" ] && "$b" --benchmark_counters_tabular=true "${@:2}"
     done
+    ;;
+  loops)
+    # Instructions, stack accesses and llvm-mca's cycles per byte of each SIMD kernel's
+    # main loop in the DLL objects and in the x86_64 objects (tools/disasm/loop_speed.py;
+    # options after "loops" go to it, e.g. --markdown, --only REGEX, --show).
+    install_missing "${TEST_PACKAGES[@]}"
+    cmake --preset win32 >/dev/null
+    cmake --build --preset win32 --target checksums_kernels plugin_kernels rtaccess_kernels
+    cmake --preset native >/dev/null
+    cmake --build --preset native --target checksums_kernels plugin_kernels rtaccess_kernels
+    python3 tools/disasm/loop_speed.py "${@:2}"
     ;;
   docs)
     # The reference page and the golden --list output of every DLL in dist/, as the

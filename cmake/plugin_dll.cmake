@@ -8,7 +8,7 @@
 # base rather than one it would derive from the output path (the DLLs are
 # relocatable, so the loader moves them wherever it likes anyway).
 function(add_plugin_dll name)
-  cmake_parse_arguments(P "" "DESCRIPTION" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "TEST_ONLY" "DESCRIPTION" "SOURCES;LIBS" ${ARGN})
   set(PLUG_RC_NAME ${name})
   set(PLUG_RC_DESCRIPTION "${P_DESCRIPTION}")
   set(PLUG_VERSION_MAJOR ${PROJECT_VERSION_MAJOR})
@@ -35,12 +35,19 @@ function(add_plugin_dll name)
   endforeach()
   add_test(NAME ${name}_stack_alignment
     COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/disasm/stack_alignment.py ${CMAKE_OBJDUMP} ${objects})
+  if(P_TEST_ONLY)
+    return()
+  endif()
+  # The main loop of every SIMD kernel in the DLL keeps its values in the eight vector
+  # registers: no stack slot is stored or reloaded on each pass.
+  add_test(NAME ${name}_main_loops
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/disasm/main_loop_stack.py ${CMAKE_OBJDUMP} ${name} ${objects})
 endfunction()
 
 # add_test_dll(<name> SOURCES ...): a DLL built like a plug-in but used only by tests
 # (it stays in the build tree, never in dist/).
 function(add_test_dll name)
   cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
-  add_plugin_dll(${name} DESCRIPTION "${name}: used only by the tests" SOURCES ${P_SOURCES} LIBS ${P_LIBS})
+  add_plugin_dll(${name} TEST_ONLY DESCRIPTION "${name}: used only by the tests" SOURCES ${P_SOURCES} LIBS ${P_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PLUG_TEST_DLL_DIR})
 endfunction()

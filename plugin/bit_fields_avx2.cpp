@@ -31,6 +31,27 @@ PLUG_AVX2 inline int64_t FirstBitOf(__m256i x, size_t at) {
   return static_cast<int64_t>(at + byte) * 8 + __builtin_ctz(lanes[byte]);
 }
 
+template <bool kOr>
+PLUG_AVX2 inline __m256i Fold(__m256i x, __m256i v) {
+  return kOr ? _mm256_or_si256(x, v) : _mm256_and_si256(x, v);
+}
+
+// Whether the eight vectors at q hold a 1 bit (kOr) or a 0 bit (AND). Two running values
+// take the vectors straight from memory as operands: three registers for the step.
+template <bool kOr>
+PLUG_AVX2 inline bool AnyHitIn8(const uint8_t* q) {
+  __m256i a = LoadV(q);
+  __m256i b = LoadV(q + kVector);
+  a = Fold<kOr>(a, LoadV(q + 2 * kVector));
+  b = Fold<kOr>(b, LoadV(q + 3 * kVector));
+  a = Fold<kOr>(a, LoadV(q + 4 * kVector));
+  b = Fold<kOr>(b, LoadV(q + 5 * kVector));
+  a = Fold<kOr>(a, LoadV(q + 6 * kVector));
+  b = Fold<kOr>(b, LoadV(q + 7 * kVector));
+  const __m256i x = Fold<kOr>(a, b);
+  return kOr ? AnyBit(x) : !_mm256_testc_si256(x, _mm256_set1_epi8(-1));
+}
+
 PLUG_AVX2 int64_t FirstBitNotEqualAvx2(const uint8_t* p, size_t count, uint8_t skip) {
   const __m256i s = _mm256_set1_epi8(static_cast<char>(skip));
   size_t i = 0;
@@ -44,29 +65,19 @@ PLUG_AVX2 int64_t FirstBitNotEqualAvx2(const uint8_t* p, size_t count, uint8_t s
       return hit;
     }
     i = kVector - (reinterpret_cast<uintptr_t>(p) & (kVector - 1));
-  }
-  // Skipping: eight vectors per test, folded with OR when looking for a 1 bit (any bit
-  // set shows) and with AND when looking for a 0 bit (any bit clear shows).
-  if (skip == 0x00) {
-    for (; i + 8 * kVector <= count; i += 8 * kVector) {
-      const uint8_t* q = p + i;
-      const __m256i x = _mm256_or_si256(
-          _mm256_or_si256(_mm256_or_si256(LoadV(q), LoadV(q + kVector)),
-                          _mm256_or_si256(LoadV(q + 2 * kVector), LoadV(q + 3 * kVector))),
-          _mm256_or_si256(_mm256_or_si256(LoadV(q + 4 * kVector), LoadV(q + 5 * kVector)),
-                          _mm256_or_si256(LoadV(q + 6 * kVector), LoadV(q + 7 * kVector))));
-      if (AnyBit(x)) break;
+    // Skipping: eight vectors per test, folded with OR when looking for a 1 bit (any bit
+    // set shows) and with AND when looking for a 0 bit (any bit clear shows). The loops
+    // count with a pointer against the last start, which stays in a register.
+    const uint8_t* q = p + i;
+    const uint8_t* const last = p + count - 8 * kVector;
+    if (skip == 0x00) {
+      for (; q <= last && !AnyHitIn8<true>(q); q += 8 * kVector) {
+      }
+    } else if (skip == 0xFF) {
+      for (; q <= last && !AnyHitIn8<false>(q); q += 8 * kVector) {
+      }
     }
-  } else if (skip == 0xFF) {
-    for (; i + 8 * kVector <= count; i += 8 * kVector) {
-      const uint8_t* q = p + i;
-      const __m256i x = _mm256_and_si256(
-          _mm256_and_si256(_mm256_and_si256(LoadV(q), LoadV(q + kVector)),
-                           _mm256_and_si256(LoadV(q + 2 * kVector), LoadV(q + 3 * kVector))),
-          _mm256_and_si256(_mm256_and_si256(LoadV(q + 4 * kVector), LoadV(q + 5 * kVector)),
-                           _mm256_and_si256(LoadV(q + 6 * kVector), LoadV(q + 7 * kVector))));
-      if (!_mm256_testc_si256(x, s)) break;
-    }
+    i = static_cast<size_t>(q - p);
   }
   for (; i + kVector <= count; i += kVector) {
     const __m256i x = _mm256_xor_si256(LoadV(p + i), s);
@@ -166,20 +177,22 @@ PLUG_AVX2 void CombineAvx2(const uint8_t* a, const uint8_t* b, uint8_t* d, size_
   CombineWords(op, a + i, b + i, d + i, count - i);
 }
 
-// One destination vector at byte k; see CopyShiftedWords for the two loads.
-PLUG_AVX2 inline __m256i ShiftedV(const uint8_t* src, size_t k, int up, int down) {
-  if (up) {
-    return _mm256_or_si256(_mm256_sll_epi64(LoadV(src + k), _mm_cvtsi32_si128(up)),
-                           _mm256_srl_epi64(LoadV(src + k - 1), _mm_cvtsi32_si128(8 - up)));
-  }
-  return _mm256_or_si256(_mm256_srl_epi64(LoadV(src + k), _mm_cvtsi32_si128(down)),
-                         _mm256_sll_epi64(LoadV(src + k + 1), _mm_cvtsi32_si128(8 - down)));
+// One destination vector from the source at p: each 64-bit lane shifted up by the first
+// count, with the top bits of the lane one byte lower (p - 1) shifted down by the second;
+// see CopyShiftedWords for the two loads.
+PLUG_AVX2 inline __m256i ShiftedV(const uint8_t* p, __m128i upCount, __m128i downCount) {
+  return _mm256_or_si256(_mm256_sll_epi64(LoadV(p), upCount), _mm256_srl_epi64(LoadV(p - 1), downCount));
 }
 
 PLUG_AVX2 void CopyShiftedAvx2(const uint8_t* src, uint8_t* dst, size_t first, size_t count, int shift,
                                bool backward) {
-  const int up = shift > 0 ? shift : 0;
-  const int down = shift < 0 ? -shift : 0;
+  // A shift down by d takes dst[k] from src[k + 1] shifted up by 8 - d and src[k] shifted
+  // down by d: the shift up by 8 - d of the source one byte on. So one loop body, with
+  // nothing in it that depends on the direction, serves both (and keeps to few registers).
+  const uint8_t* from = shift > 0 ? src : src + 1;
+  const int up = shift > 0 ? shift : 8 + shift;
+  const __m128i upCount = _mm_cvtsi32_si128(up);
+  const __m128i downCount = _mm_cvtsi32_si128(8 - up);
   const size_t end = first + count;
   // Stores that split cache lines cost more than the loads: the bytes up to the first
   // 32-byte boundary of the destination (in the direction of the run) go one word or
@@ -192,8 +205,8 @@ PLUG_AVX2 void CopyShiftedAvx2(const uint8_t* src, uint8_t* dst, size_t first, s
       CopyShiftedWords(src, dst, first, k - first, shift, false);
     }
     for (; k + 2 * kVector <= end; k += 2 * kVector) {
-      const __m256i v0 = ShiftedV(src, k, up, down);
-      const __m256i v1 = ShiftedV(src, k + kVector, up, down);
+      const __m256i v0 = ShiftedV(from + k, upCount, downCount);
+      const __m256i v1 = ShiftedV(from + k + kVector, upCount, downCount);
       StoreV(dst + k, v0);
       StoreV(dst + k + kVector, v1);
     }
@@ -207,8 +220,8 @@ PLUG_AVX2 void CopyShiftedAvx2(const uint8_t* src, uint8_t* dst, size_t first, s
       CopyShiftedWords(src, dst, k, tail, shift, true);
     }
     for (; k >= first + 2 * kVector; k -= 2 * kVector) {
-      const __m256i v1 = ShiftedV(src, k - kVector, up, down);
-      const __m256i v0 = ShiftedV(src, k - 2 * kVector, up, down);
+      const __m256i v1 = ShiftedV(from + k - kVector, upCount, downCount);
+      const __m256i v0 = ShiftedV(from + k - 2 * kVector, upCount, downCount);
       StoreV(dst + k - kVector, v1);
       StoreV(dst + k - 2 * kVector, v0);
     }

@@ -23,6 +23,28 @@ PLUG_SSE2 inline unsigned Differing(__m128i v, __m128i s) {
   return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, s))) & 0xFFFFu;
 }
 
+// Whether the eight 16-byte-aligned vectors at q hold a 1 bit (kOr) or a 0 bit (AND).
+// Two running values take the vectors straight from memory as operands, so the step
+// needs three registers: it leaves the rest of the file free in 32-bit code.
+template <bool kOr>
+PLUG_SSE2 inline __m128i Fold(__m128i x, __m128i v) {
+  return kOr ? _mm_or_si128(x, v) : _mm_and_si128(x, v);
+}
+
+template <bool kOr>
+PLUG_SSE2 inline bool AnyHitIn8(const uint8_t* q) {
+  const __m128i* v = reinterpret_cast<const __m128i*>(q);
+  __m128i a = _mm_load_si128(v);
+  __m128i b = _mm_load_si128(v + 1);
+  a = Fold<kOr>(a, _mm_load_si128(v + 2));
+  b = Fold<kOr>(b, _mm_load_si128(v + 3));
+  a = Fold<kOr>(a, _mm_load_si128(v + 4));
+  b = Fold<kOr>(b, _mm_load_si128(v + 5));
+  a = Fold<kOr>(a, _mm_load_si128(v + 6));
+  b = Fold<kOr>(b, _mm_load_si128(v + 7));
+  return Differing(Fold<kOr>(a, b), kOr ? _mm_setzero_si128() : _mm_set1_epi8(-1)) != 0;
+}
+
 PLUG_SSE2 int64_t FirstBitNotEqualSse2(const uint8_t* p, size_t count, uint8_t skip) {
   const __m128i s = _mm_set1_epi8(static_cast<char>(skip));
   size_t i = 0;
@@ -33,21 +55,19 @@ PLUG_SSE2 int64_t FirstBitNotEqualSse2(const uint8_t* p, size_t count, uint8_t s
       return static_cast<int64_t>(byte) * 8 + __builtin_ctz(static_cast<uint8_t>(p[byte] ^ skip));
     }
     i = kVector - (reinterpret_cast<uintptr_t>(p) & (kVector - 1));
-  }
-  if (skip == 0x00 || skip == 0xFF) {
-    for (; i + 8 * kVector <= count; i += 8 * kVector) {
-      const uint8_t* q = p + i;
-      __m128i x0 = LoadV(q), x1 = LoadV(q + kVector), x2 = LoadV(q + 2 * kVector), x3 = LoadV(q + 3 * kVector);
-      __m128i x4 = LoadV(q + 4 * kVector), x5 = LoadV(q + 5 * kVector), x6 = LoadV(q + 6 * kVector),
-              x7 = LoadV(q + 7 * kVector);
-      // OR keeps any 1 bit (looking for a 1), AND any 0 bit (looking for a 0).
-      const __m128i x = skip == 0
-                            ? _mm_or_si128(_mm_or_si128(_mm_or_si128(x0, x1), _mm_or_si128(x2, x3)),
-                                           _mm_or_si128(_mm_or_si128(x4, x5), _mm_or_si128(x6, x7)))
-                            : _mm_and_si128(_mm_and_si128(_mm_and_si128(x0, x1), _mm_and_si128(x2, x3)),
-                                            _mm_and_si128(_mm_and_si128(x4, x5), _mm_and_si128(x6, x7)));
-      if (Differing(x, s)) break;
+    // Skipping 0x00 or 0xFF bytes eight aligned vectors per test: OR keeps any 1 bit
+    // (looking for a 1), AND any 0 bit (looking for a 0). The loops count with a
+    // pointer against the last start, which stays in a register.
+    const uint8_t* q = p + i;
+    const uint8_t* const last = p + count - 8 * kVector;
+    if (skip == 0x00) {
+      for (; q <= last && !AnyHitIn8<true>(q); q += 8 * kVector) {
+      }
+    } else if (skip == 0xFF) {
+      for (; q <= last && !AnyHitIn8<false>(q); q += 8 * kVector) {
+      }
     }
+    i = static_cast<size_t>(q - p);
   }
   for (; i + kVector <= count; i += kVector) {
     if (const unsigned m = Differing(LoadV(p + i), s)) {
@@ -108,27 +128,29 @@ PLUG_SSE2 void CombineSse2(const uint8_t* a, const uint8_t* b, uint8_t* d, size_
   CombineWords(op, a + i, b + i, d + i, count - i);
 }
 
-PLUG_SSE2 inline __m128i ShiftedV(const uint8_t* src, size_t k, int up, int down) {
-  if (up) {
-    return _mm_or_si128(_mm_sll_epi64(LoadV(src + k), _mm_cvtsi32_si128(up)),
-                        _mm_srl_epi64(LoadV(src + k - 1), _mm_cvtsi32_si128(8 - up)));
-  }
-  return _mm_or_si128(_mm_srl_epi64(LoadV(src + k), _mm_cvtsi32_si128(down)),
-                      _mm_sll_epi64(LoadV(src + k + 1), _mm_cvtsi32_si128(8 - down)));
+// One destination vector from the source at p: each 64-bit lane shifted up by the first
+// count, with the top bits of the lane one byte lower (p - 1) shifted down by the second.
+PLUG_SSE2 inline __m128i ShiftedV(const uint8_t* p, __m128i upCount, __m128i downCount) {
+  return _mm_or_si128(_mm_sll_epi64(LoadV(p), upCount), _mm_srl_epi64(LoadV(p - 1), downCount));
 }
 
 PLUG_SSE2 void CopyShiftedSse2(const uint8_t* src, uint8_t* dst, size_t first, size_t count, int shift,
                                bool backward) {
-  const int up = shift > 0 ? shift : 0;
-  const int down = shift < 0 ? -shift : 0;
+  // A shift down by d takes dst[k] from src[k + 1] shifted up by 8 - d and src[k] shifted
+  // down by d: the shift up by 8 - d of the source one byte on. So one loop body, with
+  // nothing in it that depends on the direction, serves both (and keeps to few registers).
+  const uint8_t* from = shift > 0 ? src : src + 1;
+  const int up = shift > 0 ? shift : 8 + shift;
+  const __m128i upCount = _mm_cvtsi32_si128(up);
+  const __m128i downCount = _mm_cvtsi32_si128(8 - up);
   const size_t end = first + count;
   if (!backward) {
     size_t k = first;
-    for (; k + kVector <= end; k += kVector) StoreV(dst + k, ShiftedV(src, k, up, down));
+    for (; k + kVector <= end; k += kVector) StoreV(dst + k, ShiftedV(from + k, upCount, downCount));
     CopyShiftedWords(src, dst, k, end - k, shift, false);
   } else {
     size_t k = end;
-    for (; k >= first + kVector; k -= kVector) StoreV(dst + k - kVector, ShiftedV(src, k - kVector, up, down));
+    for (; k >= first + kVector; k -= kVector) StoreV(dst + k - kVector, ShiftedV(from + k - kVector, upCount, downCount));
     CopyShiftedWords(src, dst, first, k - first, shift, true);
   }
 }

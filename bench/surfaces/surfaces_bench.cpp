@@ -4,6 +4,8 @@
 //   ref     the same kernels with the C reference rows
 //   avx2    (combining only, where this machine picks a wider tier) the same kernels with
 //           the rows chosen for AVX2, to show what the wider tier gains
+//   sse2    (combining only) the same with the rows chosen for SSE2, the tier of the
+//           processors without AVX2
 //   libyuv  libyuv's function for the same conversion, or a comparable ARGB operation
 //           as a speed peer (its add and subtract saturate, its multiply rounds
 //           differently; its RAWToARGB writes 255 where ours writes 0)
@@ -70,6 +72,7 @@ void RegisterAll() {
   const PixelRowSet& ours = PixelRows();
   const PixelRowSet& ref = kPixelRowsRef;
   static const PixelRowSet avx2 = SelectPixelRows(CapCpuFeatures(DetectedCpuFeatures(), CpuLevel::Avx2));
+  static const PixelRowSet sse2 = SelectPixelRows(CapCpuFeatures(DetectedCpuFeatures(), CpuLevel::Sse2));
   const bool wider = ours.combineForward[13] != avx2.combineForward[13];
   for (const auto& [impl, rows] : {std::pair{"ours", &ours}, std::pair{"ref", &ref}}) {
     Add(std::string("to_triples32/") + impl, [rows](Images& im) {
@@ -97,8 +100,9 @@ void RegisterAll() {
   });
 
   for (int op = 0; op < kCombineOperatorCount; ++op) {
-    for (const auto& [impl, rows] : {std::pair{"ours", &ours}, std::pair{"ref", &ref}, std::pair{"avx2", &avx2}}) {
-      if (rows == &avx2 && !wider) continue;
+    for (const auto& [impl, rows] : {std::pair{"ours", &ours}, std::pair{"ref", &ref}, std::pair{"avx2", &avx2},
+                                     std::pair{"sse2", &sse2}}) {
+      if ((rows == &avx2 && !wider) || (rows == &sse2 && ours.combineForward[13] == sse2.combineForward[13])) continue;
       Add("combine_op" + std::to_string(op) + "/" + impl, [rows, op](Images& im) {
         CombineRows(im.Surface(im.other), 0, 0, im.Surface(im.pixels), 0, 0, im.side, im.side, 4, op, *rows);
       });

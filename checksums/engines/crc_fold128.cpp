@@ -58,6 +58,53 @@ CRC_TARGET_PCLMUL inline void StoreBlock(uint8_t* out, __m128i a) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
 }
 
+// a moved forward by k's distance, XORed with b.
+CRC_TARGET_PCLMUL inline __m128i FoldInto(__m128i a, __m128i k, __m128i b) {
+  return _mm_xor_si128(Fold(a, k), b);
+}
+
+// The step of four running blocks over the next 64 bytes of the message, written out so
+// that it needs seven vector registers whatever the compiler would schedule (32-bit code
+// has eight): the four blocks, k, one message block and one product. Each block's high
+// product is taken into a copy of k (the instruction overwrites its first operand), so
+// no copy of the block stands in its chain from one step to the next; the message block
+// joins that product, which is ready first, so the chain ends in one XOR after the low
+// product. MSB-first CRCs byte-reverse the message blocks with the mask as a memory
+// operand.
+#define CRC_FOLD_LANE(lane, offset, reverse)     \
+  "movdqu " offset "(%[p]), %[block]\n\t"        \
+  reverse                                        \
+  "movdqa %[k], %[product]\n\t"                  \
+  "pclmulqdq $0x11, %[" lane "], %[product]\n\t" \
+  "pclmulqdq $0x00, %[k], %[" lane "]\n\t"       \
+  "pxor %[block], %[product]\n\t"                 \
+  "pxor %[product], %[" lane "]\n\t"
+#define CRC_FOLD_STEP4(reverse)                                                                     \
+  CRC_FOLD_LANE("a0", "0", reverse) CRC_FOLD_LANE("a1", "16", reverse) CRC_FOLD_LANE("a2", "32", reverse) \
+  CRC_FOLD_LANE("a3", "48", reverse)
+
+alignas(16) constexpr uint8_t kByteReverseMask[16] = {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0};
+
+// a0..a3 moved forward by k's distance, each XORed with its block of the 64 bytes at p.
+template <bool kReflected>
+CRC_TARGET_PCLMUL inline void Step4(__m128i& a0, __m128i& a1, __m128i& a2, __m128i& a3, __m128i k,
+                                    const uint8_t* p) {
+  __m128i block, product;
+  const auto& bytes = *reinterpret_cast<const uint8_t(*)[64]>(p);
+  if constexpr (kReflected) {
+    asm(CRC_FOLD_STEP4("")
+        : [a0] "+x"(a0), [a1] "+x"(a1), [a2] "+x"(a2), [a3] "+x"(a3), [block] "=&x"(block), [product] "=&x"(product)
+        : [k] "x"(k), [p] "r"(p), "m"(bytes));
+  } else {
+    asm(CRC_FOLD_STEP4("pshufb %[mask], %[block]\n\t")
+        : [a0] "+x"(a0), [a1] "+x"(a1), [a2] "+x"(a2), [a3] "+x"(a3), [block] "=&x"(block), [product] "=&x"(product)
+        : [k] "x"(k), [p] "r"(p), [mask] "m"(kByteReverseMask), "m"(bytes));
+  }
+}
+
+#undef CRC_FOLD_STEP4
+#undef CRC_FOLD_LANE
+
 // Folds whole blocks of p[0, n) into one, `first` XORed into the first block;
 // advances p and n past them (n < 16 afterwards). n >= 16.
 template <bool kReflected>
@@ -65,28 +112,45 @@ CRC_TARGET_PCLMUL inline __m128i FoldToBlock(const uint8_t*& p, size_t& n, __m12
   const __m128i by128 = Pair(k.by128);
   __m128i a;
   if (n >= 16 * kLanes) {
-    __m128i acc[kLanes];
-#pragma GCC unroll 8
-    for (int i = 0; i < kLanes; ++i) acc[i] = LoadBlock<kReflected>(p + 16 * i);
-    acc[0] = _mm_xor_si128(acc[0], first);
+    __m128i a0 = _mm_xor_si128(LoadBlock<kReflected>(p), first);
+    __m128i a1 = LoadBlock<kReflected>(p + 16);
+    __m128i a2 = LoadBlock<kReflected>(p + 32);
+    __m128i a3 = LoadBlock<kReflected>(p + 48);
+    [[maybe_unused]] __m128i a4, a5, a6, a7;
+    if constexpr (kLanes == 8) {
+      a4 = LoadBlock<kReflected>(p + 64);
+      a5 = LoadBlock<kReflected>(p + 80);
+      a6 = LoadBlock<kReflected>(p + 96);
+      a7 = LoadBlock<kReflected>(p + 112);
+    }
     p += 16 * kLanes;
     n -= 16 * kLanes;
     const __m128i far = Pair(kLanes == 8 ? k.by1024 : k.by512);
-    while (n >= 16 * kLanes) {
-#pragma GCC unroll 8
-      for (int i = 0; i < kLanes; ++i) acc[i] = _mm_xor_si128(Fold(acc[i], far), LoadBlock<kReflected>(p + 16 * i));
-      p += 16 * kLanes;
-      n -= 16 * kLanes;
+    // Local copies of the position: where this function is not inlined, p and n live in
+    // the caller's frame.
+    const uint8_t* q = p;
+    size_t left = n;
+    for (; left >= 16 * kLanes; q += 16 * kLanes, left -= 16 * kLanes) {
+      Step4<kReflected>(a0, a1, a2, a3, far, q);
+      if constexpr (kLanes == 8) Step4<kReflected>(a4, a5, a6, a7, far, q + 64);
     }
-    a = acc[0];
-#pragma GCC unroll 8
-    for (int i = 1; i < kLanes; ++i) a = _mm_xor_si128(Fold(a, by128), acc[i]);
+    p = q;
+    n = left;
+    a = FoldInto(a0, by128, a1);
+    a = FoldInto(a, by128, a2);
+    a = FoldInto(a, by128, a3);
+    if constexpr (kLanes == 8) {
+      a = FoldInto(a, by128, a4);
+      a = FoldInto(a, by128, a5);
+      a = FoldInto(a, by128, a6);
+      a = FoldInto(a, by128, a7);
+    }
   } else {
     a = _mm_xor_si128(LoadBlock<kReflected>(p), first);
     p += 16;
     n -= 16;
   }
-  for (; n >= 16; p += 16, n -= 16) a = _mm_xor_si128(Fold(a, by128), LoadBlock<kReflected>(p));
+  for (; n >= 16; p += 16, n -= 16) a = FoldInto(a, by128, LoadBlock<kReflected>(p));
   return a;
 }
 

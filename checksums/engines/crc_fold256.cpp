@@ -64,6 +64,57 @@ CRC_TARGET_VPCLMUL256 inline void StoreBlock(uint8_t* out, __m128i a) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
 }
 
+// The step of four running registers over the next 128 bytes of the message, written out
+// so that it needs seven vector registers whatever the compiler would schedule (32-bit
+// code has eight): the four registers, k, one message register and one product. The
+// high products are taken first and the message joins them, so each register's chain
+// from one step to the next ends in one XOR after its low product. MSB-first CRCs
+// byte-reverse the message with the mask as a memory operand; reflected ones XOR it in
+// straight from memory.
+#define CRC_FOLD_PRODUCTS(lane)                          \
+  "vpclmulqdq $0x11, %[k], %[" lane "], %[product]\n\t"  \
+  "vpclmulqdq $0x00, %[k], %[" lane "], %[" lane "]\n\t"
+#define CRC_FOLD_LANE_REVERSED(lane, offset)             \
+  "vmovdqu " offset "(%[p]), %[block]\n\t"               \
+  "vpshufb %[mask], %[block], %[block]\n\t"              \
+  CRC_FOLD_PRODUCTS(lane)                                \
+  "vpxor %[block], %[product], %[product]\n\t"           \
+  "vpxor %[product], %[" lane "], %[" lane "]\n\t"
+#define CRC_FOLD_LANE_AS_IS(lane, offset)                \
+  CRC_FOLD_PRODUCTS(lane)                                \
+  "vpxor " offset "(%[p]), %[product], %[product]\n\t"   \
+  "vpxor %[product], %[" lane "], %[" lane "]\n\t"
+#define CRC_FOLD_STEP4(lane) lane("y0", "0") lane("y1", "32") lane("y2", "64") lane("y3", "96")
+
+struct alignas(32) ByteReverseMask {
+  uint8_t bytes[32];
+};
+constexpr ByteReverseMask kByteReverse2 = {{15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
+                                            15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}};
+
+// y0..y3 moved forward by k's distance, each XORed with its 32 bytes of the 128 at p.
+template <bool kReflected>
+CRC_TARGET_VPCLMUL256 inline void Step4(__m256i& y0, __m256i& y1, __m256i& y2, __m256i& y3, __m256i k,
+                                        const uint8_t* p) {
+  [[maybe_unused]] __m256i block;
+  __m256i product;
+  const auto& bytes = *reinterpret_cast<const uint8_t(*)[128]>(p);
+  if constexpr (kReflected) {
+    asm(CRC_FOLD_STEP4(CRC_FOLD_LANE_AS_IS)
+        : [y0] "+x"(y0), [y1] "+x"(y1), [y2] "+x"(y2), [y3] "+x"(y3), [product] "=&x"(product)
+        : [k] "x"(k), [p] "r"(p), "m"(bytes));
+  } else {
+    asm(CRC_FOLD_STEP4(CRC_FOLD_LANE_REVERSED)
+        : [y0] "+x"(y0), [y1] "+x"(y1), [y2] "+x"(y2), [y3] "+x"(y3), [block] "=&x"(block), [product] "=&x"(product)
+        : [k] "x"(k), [p] "r"(p), [mask] "m"(kByteReverse2), "m"(bytes));
+  }
+}
+
+#undef CRC_FOLD_STEP4
+#undef CRC_FOLD_LANE_AS_IS
+#undef CRC_FOLD_LANE_REVERSED
+#undef CRC_FOLD_PRODUCTS
+
 // As the 128-bit path's FoldToBlock; n >= kMinBytes256.
 template <bool kReflected>
 CRC_TARGET_VPCLMUL256 inline __m128i FoldToBlock(const uint8_t*& p, size_t& n, __m128i first,
@@ -75,12 +126,13 @@ CRC_TARGET_VPCLMUL256 inline __m128i FoldToBlock(const uint8_t*& p, size_t& n, _
   p += 128;
   n -= 128;
   const __m256i by1024 = Pair2(k.by1024);
-  for (; n >= 128; p += 128, n -= 128) {
-    y0 = FoldInto(y0, by1024, Load2Blocks<kReflected>(p));
-    y1 = FoldInto(y1, by1024, Load2Blocks<kReflected>(p + 32));
-    y2 = FoldInto(y2, by1024, Load2Blocks<kReflected>(p + 64));
-    y3 = FoldInto(y3, by1024, Load2Blocks<kReflected>(p + 96));
-  }
+  // Local copies of the position: where this function is not inlined, p and n live in
+  // the caller's frame.
+  const uint8_t* q = p;
+  size_t left = n;
+  for (; left >= 128; q += 128, left -= 128) Step4<kReflected>(y0, y1, y2, y3, by1024, q);
+  p = q;
+  n = left;
   const __m256i by256 = Pair2(k.by256);
   __m256i y = FoldInto(y0, by256, y1);
   y = FoldInto(y, by256, y2);

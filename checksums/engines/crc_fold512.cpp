@@ -80,12 +80,18 @@ CRC_TARGET_VPCLMUL inline __m128i FoldToBlock(const uint8_t*& p, size_t& n, __m1
   p += 256;
   n -= 256;
   const __m512i by2048 = _mm512_broadcast_i32x4(Pair(k.by2048));
-  for (; n >= 256; p += 256, n -= 256) {
-    z0 = FoldInto(z0, by2048, Load4Blocks<kReflected>(p));
-    z1 = FoldInto(z1, by2048, Load4Blocks<kReflected>(p + 64));
-    z2 = FoldInto(z2, by2048, Load4Blocks<kReflected>(p + 128));
-    z3 = FoldInto(z3, by2048, Load4Blocks<kReflected>(p + 192));
+  // Local copies of the position: where this function is not inlined, p and n live in
+  // the caller's frame. (32-bit code has eight vector registers with AVX-512 too.)
+  const uint8_t* q = p;
+  size_t left = n;
+  for (; left >= 256; q += 256, left -= 256) {
+    z0 = FoldInto(z0, by2048, Load4Blocks<kReflected>(q));
+    z1 = FoldInto(z1, by2048, Load4Blocks<kReflected>(q + 64));
+    z2 = FoldInto(z2, by2048, Load4Blocks<kReflected>(q + 128));
+    z3 = FoldInto(z3, by2048, Load4Blocks<kReflected>(q + 192));
   }
+  p = q;
+  n = left;
   const __m512i by512 = _mm512_broadcast_i32x4(Pair(k.by512));
   __m512i z = FoldInto(z0, by512, z1);
   z = FoldInto(z, by512, z2);

@@ -1,9 +1,10 @@
 // The 15 byte operators over runs of bytes, 16 bytes per step with SSE2.
 //
 // Every operator is a lane-wise byte operation SSE2 has (and, or, xor, add, saturating
-// add, subtract, unsigned min and max), except multiply and screen, which widen to
-// 16-bit lanes: a * b + 255 is at most 65280, so it fits, and the shift by 8 and the
-// unsigned pack give the byte back exactly as the reference computes it.
+// add, subtract, unsigned min and max), except multiply and screen, which work on 16-bit
+// lanes: a * b + 255 is at most 65280, so it fits, and the shift by 8 gives the byte
+// back exactly as the reference computes it. Multiply widens with unpack and pack;
+// screen takes the even and odd bytes in place (see ScreenBytes).
 //
 // A forward row takes whole vectors from the low end and leaves the tail to the
 // reference; a backward row takes whole vectors from the high end and leaves the head.
@@ -37,13 +38,25 @@ PLUG_SSE2 inline __m128i MultiplyBytes(__m128i a, __m128i b) {
   return _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(lo, round), 8), _mm_srli_epi16(_mm_add_epi16(hi, round), 8));
 }
 
+// 255 - ((255 - a) * (255 - b) + 255) >> 8 per byte, without unpacking: each 16-bit lane
+// holds an even byte (low) and an odd byte (high), and both products are taken in place,
+// the even one from the complements masked to the low byte (one AND-NOT each), the odd
+// one from the lanes shifted down by 8 and complemented there; 0x00FF is the mask and
+// the rounding term alike. Two constants instead of the three the unpacking form needs
+// with the complements, which keeps the step within eight registers.
+PLUG_SSE2 inline __m128i ScreenBytes(__m128i a, __m128i b) {
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  const __m128i a0 = _mm_andnot_si128(a, low);
+  const __m128i b0 = _mm_andnot_si128(b, low);
+  const __m128i a1 = _mm_xor_si128(_mm_srli_epi16(a, 8), low);
+  const __m128i b1 = _mm_xor_si128(_mm_srli_epi16(b, 8), low);
+  const __m128i even = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(a0, b0), low), 8);
+  const __m128i odd = _mm_andnot_si128(low, _mm_add_epi16(_mm_mullo_epi16(a1, b1), low));
+  return _mm_xor_si128(_mm_or_si128(even, odd), _mm_set1_epi8(-1));
+}
+
 struct Multiply { static PLUG_SSE2 __m128i Apply(__m128i a, __m128i b) { return MultiplyBytes(a, b); } };
-struct Screen {
-  static PLUG_SSE2 __m128i Apply(__m128i a, __m128i b) {
-    const __m128i ones = _mm_set1_epi8(-1);
-    return _mm_xor_si128(MultiplyBytes(_mm_xor_si128(a, ones), _mm_xor_si128(b, ones)), ones);
-  }
-};
+struct Screen { static PLUG_SSE2 __m128i Apply(__m128i a, __m128i b) { return ScreenBytes(a, b); } };
 
 template <class Op, int Index>
 PLUG_SSE2 void CombineForwardSse2(const uint8_t* src, uint8_t* dst, size_t count) {
