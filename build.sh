@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 
 DIST_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 python3)
 TEST_PACKAGES=("${DIST_PACKAGES[@]}" g++ g++-multilib qemu-user googletest libbenchmark-dev
-  zlib1g-dev libisal-dev libyuv-dev clang libclang-rt-14-dev llvm
+  zlib1g-dev libisal-dev libyuv-dev clang libclang-rt-14-dev
   bochs bochs-term bochsbios vgabios grub-pc-bin grub-common xorriso mtools)
 
 install_missing() {
@@ -73,7 +73,7 @@ case "${1:-}" in
     # Instructions, stack accesses and llvm-mca's cycles per byte of each SIMD kernel's
     # main loop in the DLL objects and in the x86_64 objects (tools/disasm/loop_speed.py;
     # options after "loops" go to it, e.g. --markdown, --only REGEX, --show).
-    install_missing "${TEST_PACKAGES[@]}"
+    install_missing "${TEST_PACKAGES[@]}" llvm
     cmake --preset win32 >/dev/null
     cmake --build --preset win32 --target checksums_kernels plugin_kernels rtaccess_kernels
     cmake --preset native >/dev/null
