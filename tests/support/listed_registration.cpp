@@ -9,8 +9,8 @@ using golden::Record;
 
 std::string Text(const char* s) { return s ? s : "(null)"; }
 
-Record ClassRecord(const host::Registration& r) {
-  const auto& rec = *static_cast<const host::ClassDefRec*>(r.record);
+Record ListedClass(const host::Registration& r) {
+  const host::ClassDefRec& rec = ClassRecord(r);
   Record out;
   out.kind = r.kind == host::Registration::Kind::Class ? Record::Kind::Class : Record::Kind::Extension;
   out.text = Text(rec.name);
@@ -43,7 +43,7 @@ golden::Listing RegisteredListing(const host::Host& host, const std::string& dll
       const auto& m = *static_cast<const host::MethodRec*>(r.record);
       listing.records.push_back({Record::Kind::Method, Text(m.declaration), m.setter != 0, {}});
     } else {
-      listing.records.push_back(ClassRecord(r));
+      listing.records.push_back(ListedClass(r));
     }
   }
   return listing;
@@ -55,4 +55,11 @@ void ExpectRegisteredAsListed(const host::Host& host, const std::string& dll) {
   EXPECT_FALSE(listed.empty()) << "tests/plughost/golden/" << dll << ".list lists nothing";
   EXPECT_TRUE(listed == registered) << dll << ".dll registers other than tests/plughost/golden/" << dll
                                     << ".list states, at " << golden::FirstDifference(listed, registered);
+}
+
+const host::Registration* ClassRegistration(const host::Host& host, const std::string& className) {
+  for (const host::Registration& r : host.registrations()) {
+    if (r.kind != host::Registration::Kind::Method && r.name == className) return &r;
+  }
+  return nullptr;
 }

@@ -17,3 +17,11 @@ golden::Listing RegisteredListing(const host::Host& host, const std::string& dll
 // Fails the current test, naming the first line that differs, unless the loaded
 // <dll>.dll registered exactly what its golden listing states.
 void ExpectRegisteredAsListed(const host::Host& host, const std::string& dll);
+
+// The registration of the class or class extension `className`, or nullptr.
+const host::Registration* ClassRegistration(const host::Host& host, const std::string& className);
+
+// The record a class or class extension registration handed over.
+inline const host::ClassDefRec& ClassRecord(const host::Registration& r) {
+  return *static_cast<const host::ClassDefRec*>(r.record);
+}
