@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "tests/blockext/block_fixture.h"
+#include "tests/support/listed_registration.h"
 
 using host::Value;
 
@@ -27,64 +28,32 @@ uint64_t BitsOf(double d) {
 
 // --- registration
 
-TEST_F(BlockTest, RegistersTheExtensionThenFourGlobals) {
+// The registration is the golden listing's; beside it, the extension record's
+// version, its unused fields, the flags and getter of its property and a function
+// for every method.
+TEST_F(BlockTest, RegistersAsListed) {
   EXPECT_EQ(host.plugins().front()->announcedVersion, 5);
-  const auto& regs = host.registrations();
-  ASSERT_EQ(regs.size(), 5u);
-  ASSERT_EQ(regs[0].kind, host::Registration::Kind::Extension);
-  EXPECT_EQ(regs[0].name, "MemoryBlock");
-  const auto* rec = static_cast<const host::ClassDefRec*>(regs[0].record);
+  ExpectRegisteredAsListed(host, "blockext");
+
+  const host::Registration* reg = ClassRegistration(host, "MemoryBlock");
+  ASSERT_NE(reg, nullptr);
+  EXPECT_EQ(reg->kind, host::Registration::Kind::Extension);
+  const host::ClassDefRec* rec = &ClassRecord(*reg);
   EXPECT_EQ(rec->version, 5);
-  EXPECT_EQ(rec->propertyCount, 1u);
-  EXPECT_EQ(rec->methodCount, 15u);
   EXPECT_EQ(rec->dataSize | rec->constructor | rec->destructor | rec->eventCount, 0u);
   EXPECT_EQ(rec->events, nullptr);
 
-  const host::ClassInfo& cls = *regs[0].cls;
-  ASSERT_EQ(regs[0].propertyCount, 1u);
-  const host::PropertyInfo& size = cls.properties[regs[0].firstProperty];
-  EXPECT_EQ(size.name, "Size");
-  EXPECT_EQ(size.type.name, "Integer");
-  EXPECT_EQ(size.flags, 0u);
-  EXPECT_NE(size.getter, 0u);
-  EXPECT_EQ(size.setter, 0u);
-
-  struct Method {
-    const char* declaration;
-    bool setter;
-  };
-  const Method expected[] = {
-      {"Address(offset as Integer) as Integer", false},
-      {"DoubleValue(offset as Integer) as Double", true},
-      {"Bool(offset as Integer) as Boolean", true},
-      {"OSType(offset as Integer) as String", true},
-      {"GetString(offset as Integer, numBytes as Integer) as String", false},
-      {"SetString(str as String, offset as Integer)", false},
-      {"Int64Str(offset as Integer) as String", true},
-      {"SwapBytes(offset as Integer, numBytes as Integer)", false},
-      {"CopyBytes(srcOfs as Integer, numBytes as Integer, destOfs as Integer)", false},
-      {"CopyBytes(srcOfs as Integer, numBytes as Integer, destBlk as MemoryBlock, destOfs as Integer)", false},
-      {"CopyBytesToMacPtr(srcOfs as Integer, numBytes as Integer, destPtr as Integer)", false},
-      {"CopyBytesFromMacPtr(srcPtr as Integer, numBytes as Integer, destOfs as Integer)", false},
-      {"CopyBytesToMacHandle(srcOfs as Integer, numBytes as Integer, destHandle as Integer)", false},
-      {"CopyBytesFromMacHandle(srcHandle as Integer, numBytes as Integer, destOfs as Integer)", false},
-      {"FSSpec(offset as Integer) as FolderItem", true},
-  };
-  ASSERT_EQ(regs[0].methodCount, 15u);
-  for (size_t i = 0; i < 15; ++i) {
-    const host::MemberInfo& m = cls.methods[regs[0].firstMethod + i];
-    EXPECT_EQ(m.decl.text, expected[i].declaration) << i;
-    EXPECT_NE(m.function, 0u) << i;
-    EXPECT_EQ(m.setter != 0, expected[i].setter) << m.decl.text;
+  ASSERT_GT(rec->propertyCount, 0u);
+  for (uint32_t i = 0; i < rec->propertyCount; ++i) {
+    const host::PropertyRec& p = rec->properties[i];
+    SCOPED_TRACE(p.name);
+    EXPECT_EQ(p.flags, 0u);
+    EXPECT_NE(p.getter, 0u);
   }
-
-  EXPECT_EQ(GlobalDeclarations(host), (std::vector<std::string>{
-                                          "QorMemoryBlockVersion() as Integer",
-                                          "QorMemoryBlockInit()",
-                                          "MacPtrToMemoryBlock(thePtr as Integer) as MemoryBlock",
-                                          "MacHandleToMemoryBlock(theHdl as Integer) as MemoryBlock",
-                                      }));
-  for (const host::MemberInfo& m : host.globalMethods()) EXPECT_EQ(m.setter, 0u) << m.decl.text;
+  ASSERT_GT(rec->methodCount, 0u);
+  for (uint32_t i = 0; i < rec->methodCount; ++i) {
+    EXPECT_NE(rec->methods[i].function, 0u) << rec->methods[i].declaration;
+  }
 }
 
 // --- range tests of the fixed-width members

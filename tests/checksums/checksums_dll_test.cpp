@@ -10,6 +10,7 @@
 #include "tests/support/guarded_bytes.h"
 #include "tests/checksums/crc_model.h"
 #include "tests/support/host_test.h"
+#include "tests/support/listed_registration.h"
 
 using host::Value;
 
@@ -64,44 +65,23 @@ class ChecksumsTest : public HostTest {
   }
 };
 
-TEST_F(ChecksumsTest, RegistersSixGlobalsThenTheMemoryBlockExtension) {
+// The registration is the golden listing's; the MemoryBlock extension record holds
+// nothing beyond its methods.
+TEST_F(ChecksumsTest, RegistersAsListed) {
   EXPECT_EQ(host.plugins().front()->announcedVersion, 5);
-  const std::vector<std::string> globals = {
-      "CRC_CCITTInMem(address as Integer, length as Integer) as Integer",
-      "CRC_32InMem(address as Integer, length as Integer) as Integer",
-      "CRC_VantorInMem(bitWidth as Integer, address as Integer, length as Integer) as String",
-      "CRC_CCITTOfStr(s as String) as Integer",
-      "CRC_32OfStr(s as String) as Integer",
-      "CRC_VantorOfStr(bitWidth as Integer, s as String) as String",
-  };
-  EXPECT_EQ(GlobalDeclarations(host), globals);
-  for (const host::MemberInfo& m : host.globalMethods()) EXPECT_EQ(m.setter, 0u) << m.decl.text;
+  ExpectRegisteredAsListed(host, "checksums");
 
-  const auto& regs = host.registrations();
-  ASSERT_EQ(regs.size(), 7u);
-  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(regs[i].kind, host::Registration::Kind::Method);
-  ASSERT_EQ(regs[6].kind, host::Registration::Kind::Extension);
-  EXPECT_EQ(regs[6].name, "MemoryBlock");
-  const auto* rec = static_cast<const host::ClassDefRec*>(regs[6].record);
+  const host::Registration* reg = ClassRegistration(host, "MemoryBlock");
+  ASSERT_NE(reg, nullptr);
+  EXPECT_EQ(reg->kind, host::Registration::Kind::Extension);
+  const host::ClassDefRec* rec = &ClassRecord(*reg);
   EXPECT_EQ(rec->version, 5);
-  EXPECT_EQ(rec->methodCount, 3u);
   EXPECT_EQ(rec->propertyCount | rec->dataSize | rec->dataOffset | rec->constructor | rec->destructor |
                 rec->eventCount | rec->reserved8 | rec->reserved52 | rec->reserved56 | rec->reserved60 |
                 rec->reserved64 | rec->reserved68,
             0u);
   EXPECT_EQ(rec->properties, nullptr);
   EXPECT_EQ(rec->events, nullptr);
-  const char* methods[] = {
-      "CRC_CCITT(offset as Integer, numBytes as Integer) as Integer",
-      "CRC_32(offset as Integer, numBytes as Integer) as Integer",
-      "CRC_Vantor(bitWidth as Integer, offset as Integer, numBytes as Integer) as String",
-  };
-  ASSERT_EQ(regs[6].methodCount, 3u);
-  for (size_t i = 0; i < 3; ++i) {
-    const host::MemberInfo& m = regs[6].cls->methods[regs[6].firstMethod + i];
-    EXPECT_EQ(m.decl.text, methods[i]);
-    EXPECT_EQ(m.setter, 0u);
-  }
 }
 
 TEST_F(ChecksumsTest, CheckValuesThroughEverySource) {

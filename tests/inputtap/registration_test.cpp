@@ -1,57 +1,32 @@
-// What inputtap.dll registers, Keystroke objects made by user code, and key labels
-// through the DLL.
+// What inputtap.dll registers (its golden listing, and what a listing cannot show),
+// Keystroke objects made by user code, and key labels through the DLL.
 #include "tests/inputtap/desktop_fixture.h"
 #include "tests/inputtap/label_expectation.h"
+#include "tests/support/listed_registration.h"
 
 namespace inputtap_test {
 namespace {
 
-TEST_F(InputTapTest, RegistersTwoMethodsThenKeystrokeThenKeyManager) {
+// The registration is the golden listing's; beside it, the interface version, each
+// class record's version, data size, constructor and destructor, and the flags of the
+// (read-only) properties.
+TEST_F(InputTapTest, RegistersAsListed) {
   EXPECT_EQ(host.plugins().front()->announcedVersion, 5);
-  std::vector<std::string> order;
-  for (const host::Registration& r : host.registrations()) order.push_back(r.name);
-  EXPECT_EQ(order, (std::vector<std::string>{"KeyCodeLabel(keycode as integer) as string", "ModifierState() as integer",
-                                             "Keystroke", "KeyManager"}));
-  for (const host::MemberInfo& m : host.globalMethods()) EXPECT_EQ(m.setter, 0u);
-
-  const host::ClassInfo* keystroke = host.FindClass("Keystroke");
-  ASSERT_NE(keystroke, nullptr);
-  EXPECT_EQ(keystroke->version, 5);
-  EXPECT_EQ(keystroke->dataSize, 32u);
-  EXPECT_NE(keystroke->constructor, 0u);
-  EXPECT_NE(keystroke->destructor, 0u);
-  const std::vector<std::pair<std::string, std::string>> properties = {
-      {"Count", "Integer"},         {"StillDown", "Boolean"},      {"KeyCode", "Integer"},
-      {"Label", "String"},          {"CommandKey", "Boolean"},     {"ControlKey", "Boolean"},
-      {"OptionKey", "Boolean"},     {"ShiftKey", "Boolean"},       {"OnlyCommandKey", "Boolean"},
-      {"OnlyControlKey", "Boolean"}, {"OnlyOptionKey", "Boolean"}, {"OnlyShiftKey", "Boolean"},
-      {"NoModifiers", "Boolean"},   {"CharCode", "Integer"},       {"Char", "String"},
-  };
-  ASSERT_EQ(keystroke->properties.size(), properties.size());
-  for (size_t i = 0; i < properties.size(); ++i) {
-    const host::PropertyInfo& p = keystroke->properties[i];
-    EXPECT_EQ(p.name, properties[i].first);
-    EXPECT_EQ(p.type.name, properties[i].second);
-    EXPECT_EQ(p.flags, 2u);
-    EXPECT_EQ(p.setter, 0u);
+  ExpectRegisteredAsListed(host, "inputtap");
+  const struct {
+    const char* name;
+    uint32_t dataSize;
+  } classes[] = {{"Keystroke", 32}, {"KeyManager", 16}};
+  for (const auto& c : classes) {
+    SCOPED_TRACE(c.name);
+    const host::ClassInfo* cls = host.FindClass(c.name);
+    ASSERT_NE(cls, nullptr);
+    EXPECT_EQ(cls->version, 5);
+    EXPECT_EQ(cls->dataSize, c.dataSize);
+    EXPECT_NE(cls->constructor, 0u);
+    EXPECT_NE(cls->destructor, 0u);
+    for (const host::PropertyInfo& p : cls->properties) EXPECT_EQ(p.flags, 2u) << p.name;
   }
-  ASSERT_EQ(keystroke->methods.size(), 1u);
-  EXPECT_EQ(keystroke->methods[0].decl.text, "Key(index as integer) as Keystroke");
-  EXPECT_TRUE(keystroke->events.empty());
-
-  const host::ClassInfo* manager = host.FindClass("KeyManager");
-  ASSERT_NE(manager, nullptr);
-  EXPECT_EQ(manager->version, 5);
-  EXPECT_EQ(manager->dataSize, 16u);
-  EXPECT_NE(manager->constructor, 0u);
-  EXPECT_NE(manager->destructor, 0u);
-  EXPECT_TRUE(manager->properties.empty());
-  EXPECT_TRUE(manager->methods.empty());
-  std::vector<std::string> events;
-  for (const host::EventInfo& e : manager->events) events.push_back(e.decl.text);
-  EXPECT_EQ(events, (std::vector<std::string>{"KeyDown (target as Object, key as Keystroke) as Boolean",
-                                              "KeyUp (target as Object, key as Keystroke)",
-                                              "FindWindow (handle as integer) as Object"}));
 }
 
 TEST_F(InputTapTest, KeystrokeMadeByUserCodeIsEmpty) {

@@ -3,7 +3,8 @@
 // the page with the DLL's reference text (<dll>/reference.txt) merged in. They guard
 // every declaration string and the registration order, and that every registration
 // has an entry and every entry a registration; `./build.sh docs` writes them afresh
-// after a deliberate change.
+// after a deliberate change. The DLL suites take every declaration, name, type and
+// the order from these listings (tests/support/golden_listing.h).
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -13,6 +14,7 @@
 #include <sstream>
 
 #include "tests/plughost/run_statements.h"
+#include "tests/support/golden_listing.h"
 #include "tools/refpages/merge.h"
 #include "tools/refpages/reference_text.h"
 
@@ -62,20 +64,6 @@ std::string Expected(const char* option, const std::string& dll, const std::stri
   return page.markdown;
 }
 
-// Where two texts part: the line number and both lines, for a readable failure.
-std::string FirstDifference(const std::string& want, const std::string& got) {
-  std::istringstream w(want), g(got);
-  std::string a, b;
-  for (int line = 1;; ++line) {
-    const bool moreW = static_cast<bool>(std::getline(w, a)), moreG = static_cast<bool>(std::getline(g, b));
-    if (!moreW && !moreG) return "the texts differ only in their last line end";
-    if (!moreW || !moreG || a != b) {
-      return "line " + std::to_string(line) + ":\n  committed: " + (moreW ? a : "(end)") +
-             "\n  built:     " + (moreG ? b : "(end)");
-    }
-  }
-}
-
 void CompareAll(const char* option, const std::string& dir, const std::string& suffix) {
   const std::set<std::string> dlls = Names(PLUG_DIST_DIR, ".dll");
   ASSERT_FALSE(dlls.empty()) << "no DLLs in " << PLUG_DIST_DIR;
@@ -91,8 +79,8 @@ void CompareAll(const char* option, const std::string& dir, const std::string& s
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.err, "");
     const std::string built = Expected(option, dll, r.out);
-    EXPECT_TRUE(built == committed) << path << " differs from the built DLL at " << FirstDifference(committed, built)
-                                    << kRegenerate;
+    EXPECT_TRUE(built == committed) << path << " differs from the built DLL at "
+                                    << golden::FirstDifference(committed, built) << kRegenerate;
   }
   // A committed file whose DLL was not built means the DLL went missing. (Pages in
   // docs/ that are not a DLL's reference page are none of this test's business.)

@@ -1,7 +1,8 @@
-// plugin.dll's bit-field global methods through the stand-in host: what it registers
-// and in which order, the worked cases as bytes in and out, Booleans read on all 32
-// bits, and long random fields against the bit-at-a-time model. Fields lie in host
-// MemoryBlocks whose data ends at a guard page; the fields end with the block.
+// plugin.dll's bit-field global methods through the stand-in host (their declarations
+// and order are the golden listing's, held by int_bits_test.cpp): the worked cases as
+// bytes in and out, Booleans read on all 32 bits, and long random fields against the
+// bit-at-a-time model. Fields lie in host MemoryBlocks whose data ends at a guard
+// page; the fields end with the block.
 #include <cstring>
 #include <random>
 
@@ -39,39 +40,6 @@ class BitFieldMethodsTest : public HostTest {
 
   std::vector<Value> blocks;
 };
-
-TEST_F(BitFieldMethodsTest, RegistersAll28GlobalMethodsThenTheClass) {
-  const std::vector<std::string> bitFields = {
-      "BitfieldBit(address as Integer, sizeOfBitfield as Integer, bitNum as Integer) as Boolean",
-      "BitfieldSet(address as Integer, sizeOfBitfield as Integer, bitNum as Integer, val as Boolean)",
-      "BitfieldClear(address as Integer, sizeOfBitfield as Integer)",
-      "BitfieldEmpty(address as Integer, sizeOfBitfield as Integer) as Boolean",
-      "BitfieldNot(address as Integer, sizeOfBitfield as Integer)",
-      "BitfieldAnd(srcAddr1 as Integer, sizeOfBitfield as Integer, srcAddr2 as Integer, destAddr as Integer)",
-      "BitfieldOr(srcAddr1 as Integer, sizeOfBitfield as Integer, srcAddr2 as Integer, destAddr as Integer)",
-      "BitfieldXOr(srcAddr1 as Integer, sizeOfBitfield as Integer, srcAddr2 as Integer, destAddr as Integer)",
-      "BitfieldNOr(srcAddr1 as Integer, sizeOfBitfield as Integer, srcAddr2 as Integer, destAddr as Integer)",
-      "BitfieldNAnd(srcAddr1 as Integer, sizeOfBitfield as Integer, srcAddr2 as Integer, destAddr as Integer)",
-      "BitfieldCopy(srcAddr as Integer, sizeOfBitfield as Integer, destAddr as Integer)",
-      "BitfieldDiff(srcAddr1 as Integer, sizeOfBitfield as Integer, srcAddr2 as Integer, destAddr as Integer)",
-      "BitfieldShift(address as Integer, sizeOfBitfield as Integer, shiftCount as Integer)",
-      "BitfieldFind(address as Integer, sizeOfBitfield as Integer, startBit as Integer, value as Boolean) as Integer",
-      "BitfieldCompare(srcAddr1 as Integer, sizeOfBitfield as Integer, srcAddr2 as Integer) as Integer",
-      "BitfieldCopyBits(srcAddr as Integer, srcBitOfs as Integer, destAddr as Integer, destBitOfs as Integer, "
-      "bitsToCopy as Integer)",
-      "BitfieldClearBits(address as Integer, bitOfs as Integer, bits as Integer)",
-  };
-  const std::vector<std::string> got = GlobalDeclarations(host);
-  ASSERT_EQ(got.size(), 28u);
-  EXPECT_EQ(std::vector<std::string>(got.begin() + 11, got.end()), bitFields);
-  for (const host::MemberInfo& m : host.globalMethods()) EXPECT_EQ(m.setter, 0u) << m.decl.text;
-
-  const auto& regs = host.registrations();
-  ASSERT_EQ(regs.size(), 29u);
-  for (size_t i = 0; i < 28; ++i) EXPECT_EQ(regs[i].kind, host::Registration::Kind::Method) << i;
-  EXPECT_EQ(regs[28].kind, host::Registration::Kind::Class);
-  EXPECT_EQ(regs[28].name, "QorBitSet");
-}
 
 // The cases the methods are explained with. Each lays out bytes, runs one call with
 // addresses into them (a +k names byte k of the bytes) and checks the bytes after.

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "tests/support/host_test.h"
+#include "tests/support/golden_listing.h"
 
 namespace {
 
@@ -43,7 +44,14 @@ class BitSetTest : public HostTest {
   size_t LiveStrings() { return host.ledger().LiveCount(host::Ledger::Kind::String); }
 };
 
+// What the golden listing cannot show of the QorBitSet record: its version, its data,
+// no constructor but a destructor, the flags of its properties, and every member
+// accepted by the host. (Its members, their order and which are assignable are the
+// listing's, held by int_bits_test.cpp.)
 TEST_F(BitSetTest, ClassRecord) {
+  const golden::Listing listing = golden::ReadListing("plugin");
+  const golden::Record* listed = listing.Find("QorBitSet");
+  ASSERT_NE(listed, nullptr);
   host::ClassInfo* cls = host.FindClass("QorBitSet");
   ASSERT_NE(cls, nullptr);
   EXPECT_EQ(cls->version, 3);
@@ -52,45 +60,10 @@ TEST_F(BitSetTest, ClassRecord) {
   EXPECT_EQ(cls->constructor, 0u);
   EXPECT_NE(cls->destructor, 0u);
   EXPECT_TRUE(cls->events.empty());
-  ASSERT_EQ(cls->properties.size(), 3u);
-  const char* const propertyNames[] = {"Bits", "Size", "Address"};
-  for (size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(cls->properties[i].name, propertyNames[i]);
-    EXPECT_EQ(cls->properties[i].type.name, "Integer");
-    EXPECT_EQ(cls->properties[i].flags, 0u);
-    EXPECT_EQ(cls->properties[i].setter, 0u);
-  }
-  const std::vector<std::string> methods = {
-      "QorBitSet(bits as Integer)",
-      "Bit(bitNum as Integer) as Boolean",
-      "Clone() as QorBitSet",
-      "Empty() as Boolean",
-      "Equals(other as QorBitSet) as Boolean",
-      "Clear()",
-      "Copy(source as QorBitSet)",
-      "Invert()",
-      "BitsOr(source as QorBitSet)",
-      "BitsOr(src1 as QorBitSet, src2 as QorBitSet)",
-      "BitsAnd(source as QorBitSet)",
-      "BitsAnd(src1 as QorBitSet, src2 as QorBitSet)",
-      "BitsNOr(source as QorBitSet)",
-      "BitsNOr(src1 as QorBitSet, src2 as QorBitSet)",
-      "BitsNAnd(source as QorBitSet)",
-      "BitsNAnd(src1 as QorBitSet, src2 as QorBitSet)",
-      "BitsXOr(source as QorBitSet)",
-      "BitsXOr(src1 as QorBitSet, src2 as QorBitSet)",
-      "BitsDiff(source as QorBitSet)",
-      "BitsDiff(src1 as QorBitSet, src2 as QorBitSet)",
-      "BitsShift(shiftCount as Integer)",
-      "BitsClear(startBit as Integer, numBits as Integer)",
-      "BitsCopy(srcBitNum as Integer, destBitNum as Integer, numBits as Integer)",
-      "BitsCopy(source as QorBitSet, srcBitNum as Integer, destBitNum as Integer, numBits as Integer)",
-  };
-  ASSERT_EQ(cls->methods.size(), methods.size());
-  for (size_t i = 0; i < methods.size(); ++i) {
-    EXPECT_EQ(cls->methods[i].decl.text, methods[i]);
-    EXPECT_EQ(cls->methods[i].setter != 0, i == 1) << methods[i];
-  }
+  ASSERT_EQ(cls->properties.size(), listed->Of(golden::Member::Kind::Property).size());
+  ASSERT_FALSE(cls->properties.empty());
+  for (const host::PropertyInfo& p : cls->properties) EXPECT_EQ(p.flags, 0u) << p.name;
+  EXPECT_EQ(cls->methods.size(), listed->Of(golden::Member::Kind::Method).size());
 }
 
 TEST_F(BitSetTest, Sizing) {

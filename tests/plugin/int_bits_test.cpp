@@ -1,5 +1,7 @@
-// plugin.dll's integer bit functions, called through the stand-in host.
+// What plugin.dll registers, and its integer bit functions called through the
+// stand-in host.
 #include "tests/support/host_test.h"
+#include "tests/support/listed_registration.h"
 
 using host::Value;
 
@@ -16,26 +18,11 @@ class PluginIntBitsTest : public HostTest {
   }
 };
 
-TEST_F(PluginIntBitsTest, AnnouncesVersion3AndRegistersInOrder) {
+// What plugin.dll registers (its integer functions, its bit-field functions, the
+// QorBitSet class) is its golden listing; it announces the older interface version.
+TEST_F(PluginIntBitsTest, AnnouncesVersion3AndRegistersAsListed) {
   EXPECT_EQ(host.plugins().front()->announcedVersion, 3);
-  const std::vector<std::string> expected = {
-      "ArithmeticShift(value as Integer, count as Integer) as Integer",
-      "LogicalShift(value as Integer, count as Integer) as Integer",
-      "BitwiseRotate(value as Integer, count as Integer, offset as Integer, width as Integer) as Integer",
-      "BitwiseNot(value as Integer) as Integer",
-      "BitVal(bitNumber as Integer) as Integer",
-      "BitIncl(value as Integer, bitNumber as Integer) as Integer",
-      "BitExcl(value as Integer, bitNumber as Integer) as Integer",
-      "BitIsSet(value as Integer, bitNumber as Integer) as Boolean",
-      "BitwiseDiff(val1 as Integer, val2 as Integer) as Integer",
-      "BitwiseNOr(val1 as Integer, val2 as Integer) as Integer",
-      "BitwiseNAnd(val1 as Integer, val2 as Integer) as Integer",
-  };
-  std::vector<std::string> got = GlobalDeclarations(host);
-  ASSERT_GE(got.size(), expected.size());
-  got.resize(expected.size());
-  EXPECT_EQ(got, expected);
-  for (const host::MemberInfo& m : host.globalMethods()) EXPECT_EQ(m.setter, 0u) << m.decl.text;
+  ExpectRegisteredAsListed(host, "plugin");
 }
 
 struct Case {
