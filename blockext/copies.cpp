@@ -18,8 +18,8 @@
 // Ranges in foreign memory cannot be tested and remain the caller's responsibility.
 #include <cstring>
 
-#include "blockext/block_ranges.h"
-#include "blockext/members.h"
+#include "blockext/kernels/block_ranges.h"
+#include "blockext/methods.h"
 #include "frame/host_entry.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // What blockext adds to the language, in the order the host receives it: the
 // MemoryBlock extension (the Size property and fifteen methods, four with an
 // assignment form), then the four global methods first to last.
-#include "blockext/members.h"
+#include "blockext/methods.h"
 #include "frame/plugin.h"
 
 const int32_t kPluginInterfaceVersion = 5;

@@ -7,10 +7,10 @@
 // memcpy: offsets carry no alignment.
 #include <cstring>
 
-#include "blockext/block_ranges.h"
-#include "blockext/byte_runs.h"
-#include "blockext/int64_text.h"
-#include "blockext/members.h"
+#include "blockext/kernels/block_ranges.h"
+#include "blockext/kernels/byte_runs.h"
+#include "blockext/kernels/int64_text.h"
+#include "blockext/methods.h"
 #include "frame/host_entry.h"
 
 namespace {

@@ -15,7 +15,7 @@
 //     The result is that of an empty range.
 #include "checksums/methods.h"
 
-#include "checksums/engines/crc_engines.h"
+#include "checksums/kernels/crc_engines.h"
 #include "frame/block_range.h"
 #include "frame/host_entry.h"
 

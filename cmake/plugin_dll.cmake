@@ -51,3 +51,14 @@ function(add_test_dll name)
   add_plugin_dll(${name} TEST_ONLY DESCRIPTION "${name}: used only by the tests" SOURCES ${P_SOURCES} LIBS ${P_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PLUG_TEST_DLL_DIR})
 endfunction()
+
+# add_kernel_library_settings(<library>): what every DLL's kernel library shares: the
+# tree's root on the include path, the CPU features of common/, and (fuzz flavour)
+# coverage feedback from inside the kernels, not just the fuzz target's own file.
+function(add_kernel_library_settings library)
+  target_include_directories(${library} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${library} PUBLIC plug_common)
+  if(PLUG_FLAVOR STREQUAL "fuzz")
+    target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
+endfunction()

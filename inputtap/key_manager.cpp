@@ -1,8 +1,8 @@
 // The KeyManager class: captures user code's handlers once and switches the tracker's
 // keyboard hook on and off.
 #include "frame/host_entry.h"
-#include "inputtap/inputtap.h"
-#include "inputtap/tracker/tracker.h"
+#include "inputtap/methods.h"
+#include "inputtap/kernels/tracker.h"
 
 namespace {
 

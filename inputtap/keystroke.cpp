@@ -1,8 +1,8 @@
 // The Keystroke class: read-only views of one key press recorded by the tracker.
 #include "frame/host_entry.h"
-#include "inputtap/inputtap.h"
-#include "inputtap/tracker/chord.h"
-#include "inputtap/tracker/key_label.h"
+#include "inputtap/methods.h"
+#include "inputtap/kernels/chord.h"
+#include "inputtap/kernels/key_label.h"
 
 namespace {
 

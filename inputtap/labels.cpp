@@ -1,8 +1,8 @@
 // The two global methods: key-code labels and the tracker's modifier state.
 #include "frame/host_entry.h"
-#include "inputtap/inputtap.h"
-#include "inputtap/tracker/key_label.h"
-#include "inputtap/tracker/tracker.h"
+#include "inputtap/methods.h"
+#include "inputtap/kernels/key_label.h"
+#include "inputtap/kernels/tracker.h"
 
 HostString* KeyCodeLabel(int32_t keycode) {
   char label[kMaxKeyLabel];

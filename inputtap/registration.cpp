@@ -1,7 +1,7 @@
 // What the plug-in adds to the language, in the order the host receives it: the two
 // global methods, then the class Keystroke, then the class KeyManager with its events.
 #include "frame/plugin.h"
-#include "inputtap/inputtap.h"
+#include "inputtap/methods.h"
 
 const int32_t kPluginInterfaceVersion = 5;
 

@@ -1,9 +1,9 @@
 // The bit-field global methods: each turns its Integer addresses into pointers and
 // hands the rest to the kernel of the same name unchanged. The addresses are trusted:
 // the caller vouches for every byte that holds a bit of the fields.
-#include "plugin/bit_field_methods.h"
+#include "plugin/methods.h"
 
-#include "plugin/bit_fields.h"
+#include "plugin/kernels/bit_fields.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 //
 // A nil QorBitSet argument counts as a set of 0 bits: Equals(nil) holds only for a set
 // of 0 bits, and every other method given nil changes nothing.
-#include "plugin/bit_set.h"
+#include "plugin/methods.h"
 
 #include <cstring>
 
 #include "frame/host_entry.h"
-#include "plugin/bit_fields.h"
+#include "plugin/kernels/bit_fields.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
 // What the plug-in adds to the language, in the order the host receives it: the
 // global methods first to last, then the bit-set class (version 3 records).
 #include "frame/plugin.h"
-#include "plugin/bit_field_methods.h"
-#include "plugin/bit_set.h"
-#include "plugin/int_bits.h"
+#include "plugin/methods.h"
+#include "plugin/kernels/int_bits.h"
 
 const int32_t kPluginInterfaceVersion = 3;
 

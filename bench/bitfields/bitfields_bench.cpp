@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "plugin/bit_fields.h"
+#include "plugin/kernels/bit_fields.h"
 
 namespace {
 

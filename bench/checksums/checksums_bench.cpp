@@ -20,8 +20,8 @@
 #include <random>
 #include <vector>
 
-#include "checksums/engines/crc_engines.h"
-#include "checksums/engines/crc_paths.h"
+#include "checksums/kernels/crc_engines.h"
+#include "checksums/kernels/crc_paths.h"
 
 // ISA-L's per-tier functions: exported by the library, not declared by its headers.
 extern "C" {

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <string>
 
-#include "rtaccess/surfaces/pixel_rects.h"
+#include "rtaccess/kernels/pixel_rects.h"
 
 namespace {
 

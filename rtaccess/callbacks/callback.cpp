@@ -1,4 +1,4 @@
-#include "rtaccess/callbacks/callback.h"
+#include "rtaccess/methods.h"
 
 void CallbackConstructor(void*) {}
 

@@ -7,7 +7,7 @@
 // host. Reading a count is the only place that looks through x, so only it tests
 // for nil.
 #include "frame/host_entry.h"
-#include "rtaccess/runtime/runtime_methods.h"
+#include "rtaccess/methods.h"
 
 int32_t ReferenceToAddr(const void* x) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(x)); }
 

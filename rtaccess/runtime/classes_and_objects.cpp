@@ -10,7 +10,7 @@
 
 #include "frame/host_entry.h"
 #include "frame/host_services.h"
-#include "rtaccess/runtime/runtime_methods.h"
+#include "rtaccess/methods.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // the new length against that room before it writes anything.
 #include "frame/host_entry.h"
 #include "frame/host_services.h"
-#include "rtaccess/runtime/runtime_methods.h"
+#include "rtaccess/methods.h"
 
 HostString* StringAlloc(int32_t x) { return BuildHostString(nullptr, x); }
 

@@ -11,9 +11,9 @@
 // the fourth byte written as 0), so no read leaves the source surface; any other
 // mismatch of depths, and every combining copy between different depths, does nothing.
 #include "frame/host_services.h"
-#include "rtaccess/surfaces/pixel_rects.h"
-#include "rtaccess/surfaces/pixel_rows.h"
-#include "rtaccess/surfaces/surface_methods.h"
+#include "rtaccess/kernels/pixel_rects.h"
+#include "rtaccess/kernels/pixel_rows.h"
+#include "rtaccess/methods.h"
 
 namespace {
 

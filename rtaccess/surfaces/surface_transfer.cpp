@@ -8,8 +8,8 @@
 #include "frame/block_range.h"
 #include "frame/host_entry.h"
 #include "frame/host_services.h"
-#include "rtaccess/surfaces/pixel_rects.h"
-#include "rtaccess/surfaces/surface_methods.h"
+#include "rtaccess/kernels/pixel_rects.h"
+#include "rtaccess/methods.h"
 
 namespace {
 

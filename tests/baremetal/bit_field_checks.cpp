@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "plugin/bit_fields.h"
+#include "plugin/kernels/bit_fields.h"
 #include "tests/baremetal/checks.h"
 #include "tests/baremetal/guarded_bytes.h"
 #include "tests/baremetal/kernel_checks.h"

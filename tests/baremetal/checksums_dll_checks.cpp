@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "checksums/engines/crc_engines.h"
+#include "checksums/kernels/crc_engines.h"
 #include "tests/baremetal/dll_families.h"
 #include "tests/baremetal/guarded_bytes.h"
 #include "tests/baremetal/random_bytes.h"

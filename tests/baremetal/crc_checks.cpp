@@ -6,9 +6,9 @@
 // the next, and long inputs.
 #include <initializer_list>
 
-#include "checksums/engines/crc_engines.h"
-#include "checksums/engines/crc_paths.h"
-#include "checksums/engines/crc_vantor_tables.h"
+#include "checksums/kernels/crc_engines.h"
+#include "checksums/kernels/crc_paths.h"
+#include "checksums/kernels/crc_vantor_tables.h"
 #include "tests/baremetal/checks.h"
 #include "tests/baremetal/guarded_bytes.h"
 #include "tests/baremetal/kernel_checks.h"

@@ -14,9 +14,9 @@
 
 #include <initializer_list>
 
-#include "checksums/engines/crc_engines.h"
-#include "plugin/bit_fields.h"
-#include "rtaccess/surfaces/pixel_rows.h"
+#include "checksums/kernels/crc_engines.h"
+#include "plugin/kernels/bit_fields.h"
+#include "rtaccess/kernels/pixel_rows.h"
 #include "tests/baremetal/dll_families.h"
 #include "tests/baremetal/machine.h"
 

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "rtaccess/surfaces/pixel_rows.h"
+#include "rtaccess/kernels/pixel_rows.h"
 #include "tests/baremetal/checks.h"
 #include "tests/baremetal/guarded_bytes.h"
 #include "tests/baremetal/kernel_checks.h"

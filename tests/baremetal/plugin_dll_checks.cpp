@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <new>
 
-#include "plugin/bit_fields.h"
-#include "plugin/int_bits.h"
+#include "plugin/kernels/bit_fields.h"
+#include "plugin/kernels/int_bits.h"
 #include "tests/baremetal/dll_families.h"
 #include "tests/baremetal/guarded_bytes.h"
 #include "tests/baremetal/random_bytes.h"

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "rtaccess/surfaces/pixel_rects.h"
+#include "rtaccess/kernels/pixel_rects.h"
 #include "tests/baremetal/dll_families.h"
 #include "tests/baremetal/guarded_bytes.h"
 #include "tests/baremetal/random_bytes.h"

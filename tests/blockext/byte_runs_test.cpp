@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "blockext/byte_runs.h"
+#include "blockext/kernels/byte_runs.h"
 
 namespace {
 

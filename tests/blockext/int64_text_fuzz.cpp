@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "blockext/int64_text.h"
+#include "blockext/kernels/int64_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);  // NUL-terminated copy

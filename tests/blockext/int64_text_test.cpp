@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "blockext/int64_text.h"
+#include "blockext/kernels/int64_text.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "checksums/engines/crc_engines.h"
-#include "checksums/engines/crc_paths.h"
+#include "checksums/kernels/crc_engines.h"
+#include "checksums/kernels/crc_paths.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "checksums/engines/crc_engines.h"
-#include "checksums/engines/crc_paths.h"
-#include "checksums/engines/crc_tables.h"
+#include "checksums/kernels/crc_engines.h"
+#include "checksums/kernels/crc_paths.h"
+#include "checksums/kernels/crc_tables.h"
 #include "tests/checksums/crc_model.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "inputtap/tracker/chord.h"
-#include "inputtap/tracker/tracker.h"
+#include "inputtap/kernels/chord.h"
+#include "inputtap/kernels/tracker.h"
 
 namespace fake {
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "inputtap/tracker/key_codes.h"
-#include "inputtap/tracker/key_label.h"
+#include "inputtap/kernels/key_codes.h"
+#include "inputtap/kernels/key_label.h"
 #include "tests/inputtap/label_expectation.h"
 
 namespace {

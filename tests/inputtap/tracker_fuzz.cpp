@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "inputtap/tracker/key_codes.h"
+#include "inputtap/kernels/key_codes.h"
 #include "tests/inputtap/fake_world.h"
 
 using fake::Object;

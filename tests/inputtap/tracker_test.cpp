@@ -3,7 +3,7 @@
 // hooks come and go.
 #include <gtest/gtest.h>
 
-#include "inputtap/tracker/key_codes.h"
+#include "inputtap/kernels/key_codes.h"
 #include "tests/inputtap/fake_world.h"
 
 namespace {

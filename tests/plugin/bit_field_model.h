@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "plugin/bit_fields.h"
+#include "plugin/kernels/bit_fields.h"
 
 namespace bitmodel {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "plugin/bit_fields.h"
+#include "plugin/kernels/bit_fields.h"
 #include "tests/plugin/bit_field_model.h"
 
 namespace {

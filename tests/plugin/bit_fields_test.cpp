@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/bit_fields.h"
+#include "plugin/kernels/bit_fields.h"
 #include "tests/plugin/bit_field_model.h"
 #include "tests/support/guarded_bytes.h"
 

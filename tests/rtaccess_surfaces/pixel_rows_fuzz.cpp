@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "rtaccess/surfaces/pixel_rows.h"
+#include "rtaccess/kernels/pixel_rows.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "rtaccess/surfaces/pixel_rects.h"
-#include "rtaccess/surfaces/pixel_rows.h"
+#include "rtaccess/kernels/pixel_rects.h"
+#include "rtaccess/kernels/pixel_rows.h"
 #include "tests/support/guarded_bytes.h"
 
 namespace {
