@@ -29,6 +29,20 @@ std::vector<std::string> DistDlls() {
   return out;
 }
 
+// Reads and parses one DLL; false with the reason as a test failure.
+bool Load(const std::string& path, std::vector<uint8_t>& bytes, pe::Image& image) {
+  std::string error;
+  if (!pe::ReadFile(path, bytes)) {
+    ADD_FAILURE() << "cannot read " << path;
+    return false;
+  }
+  if (!pe::Parse(bytes, image, error)) {
+    ADD_FAILURE() << error;
+    return false;
+  }
+  return true;
+}
+
 TEST(DllShapeTest, DistHoldsOnlyKnownDeliverables) {
   std::set<std::string> known;
   std::istringstream names(PLUG_DELIVERABLES);
@@ -45,10 +59,8 @@ TEST(DllShapeTest, ExportsImportsAndMachine) {
   for (const std::string& path : DistDlls()) {
     SCOPED_TRACE(path);
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(pe::ReadFile(path, bytes));
     pe::Image image;
-    std::string error;
-    ASSERT_TRUE(pe::Parse(bytes, image, error)) << error;
+    ASSERT_TRUE(Load(path, bytes, image));
     EXPECT_EQ(image.machine, pe::kMachineI386);
     EXPECT_EQ(image.optionalMagic, pe::kMagicPe32);
     EXPECT_TRUE(image.characteristics & pe::kFileDll);
@@ -73,10 +85,8 @@ TEST(DllShapeTest, VersionResourceNamesTheFileAndTheRelease) {
   for (const std::string& path : DistDlls()) {
     SCOPED_TRACE(path);
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(pe::ReadFile(path, bytes));
     pe::Image image;
-    std::string error;
-    ASSERT_TRUE(pe::Parse(bytes, image, error)) << error;
+    ASSERT_TRUE(Load(path, bytes, image));
     pe::VersionInfo info;
     ASSERT_TRUE(pe::ReadVersionInfo(bytes, image, info));
     EXPECT_EQ(info.fileType, 2u);  // a DLL
