@@ -229,7 +229,19 @@ class WindowsDesktop : public DesktopDriver {
     }
   }
 
-  void Key(uint32_t vk, bool down) override {
+  void Key(uint32_t vk, bool down) override { Send(vk, MapVirtualKeyA(vk, MAPVK_VK_TO_VSC), IsExtendedKey(vk), down); }
+
+  void KeypadKey(int digit, bool down) override {
+    // Scan codes of the keypad's digits 0-9, and what each sends without Num Lock.
+    static constexpr uint8_t kScan[] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+    static constexpr uint8_t kNavigation[] = {VK_INSERT, VK_END,   VK_DOWN, VK_NEXT, VK_LEFT,
+                                              VK_CLEAR,  VK_RIGHT, VK_HOME, VK_UP,   VK_PRIOR};
+    PumpOwnMessages();
+    const bool numLock = (GetKeyState(VK_NUMLOCK) & 1) != 0;
+    Send(numLock ? VK_NUMPAD0 + digit : kNavigation[digit], kScan[digit], false, down);
+  }
+
+  void Send(uint32_t vk, uint32_t scan, bool extended, bool down) {
     const HWND foreground = GetForegroundWindow();
     const DWORD foregroundThread = GetWindowThreadProcessId(foreground, nullptr);
     size_t receivedBefore;
@@ -240,8 +252,8 @@ class WindowsDesktop : public DesktopDriver {
     INPUT input{};
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = static_cast<WORD>(vk);
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = (down ? 0 : KEYEVENTF_KEYUP) | (IsExtendedKey(vk) ? KEYEVENTF_EXTENDEDKEY : 0);
+    input.ki.wScan = static_cast<WORD>(scan);
+    input.ki.dwFlags = (down ? 0 : KEYEVENTF_KEYUP) | (extended ? KEYEVENTF_EXTENDEDKEY : 0);
     SendInput(1, &input, sizeof input);
     if (foregroundThread == GetCurrentThreadId()) {
       // The key message reaches this thread's queue; take it (and what came with it).
