@@ -10,6 +10,8 @@
 #   listings    wine plughost.exe --list of every DLL equals the golden listings
 #   tables      the runner tests' statement tables (and the reference pages' examples),
 #               written as one batch by plughost_test, through both hosts
+#   cli         the command line end to end (tests/plughost/cli_test.sh through the
+#               ./plughost wrapper, with wine in qemu's place): statuses, standard input
 #   examples    every examples/*.script through plughost.exe: its .expected exactly
 #   random      a randomised set of sessions over the five DLLs (random_sessions.py),
 #               inputtap's typed at on the real desktop, through both hosts
@@ -25,7 +27,7 @@
 # PLUG_WINE_DIR (the qemu binary, the prefix, logs and scratch files), PLUG_QEMU (the
 # system's qemu-i386, which runs the stand-in host as every host32 test does).
 set -uo pipefail
-step=${1:?usage: tier.sh start|listings|tables|examples|random|dead-keys|stop [programs...]}
+step=${1:?usage: tier.sh start|listings|cli|tables|examples|random|dead-keys|stop [programs...]}
 shift
 source_dir=${PLUG_SOURCE_DIR:?}
 dist=${PLUG_DIST_DIR:?}
@@ -180,6 +182,11 @@ tables)
   echo "tables: $(grep -c '^#session' "$batch") sessions, $(statements "$batch") statements," \
     "$(grep -c '^event ' "$scratch/tables.wine") events"
   compare tables "$scratch/tables.standin" "$scratch/tables.wine" || exit 1
+  ;;
+
+cli)
+  skip_if_unavailable
+  PLUGHOST_QEMU=wine tests/plughost/cli_test.sh "$exe" || fail "plughost.exe's command line differs"
   ;;
 
 examples)
