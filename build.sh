@@ -16,6 +16,9 @@ DIST_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-i686-dev binutils-
 TEST_PACKAGES=("${DIST_PACKAGES[@]}" g++ g++-multilib qemu-user googletest libbenchmark-dev
   zlib1g-dev libisal-dev libyuv-dev clang libclang-rt-14-dev
   bochs bochs-term bochsbios vgabios grub-pc-bin grub-common xorriso mtools)
+# The Wine tier: Wine's loader and user32 (32-bit), a virtual X display, and setxkbmap for
+# a keyboard layout with dead keys.
+WINE_TIER_PACKAGES=(wine wine32:i386 xvfb x11-xkb-utils)
 
 install_missing() {
   local missing=()
@@ -28,6 +31,15 @@ install_missing() {
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# The Wine tier (tests/wine/) runs the 32-bit Wine, whose packages are i386 ones.
+enable_i386_packages() {
+  dpkg --print-foreign-architectures | grep -qx i386 && return 0
+  echo "== adding the i386 architecture to dpkg (for wine32)"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" dpkg --add-architecture i386
 }
 
 build() {  # build <preset>
@@ -44,7 +56,9 @@ case "${1:-}" in
     ls -l dist/
     ;;
   test)
-    install_missing "${TEST_PACKAGES[@]}"
+    enable_i386_packages
+    install_missing "${TEST_PACKAGES[@]}" "${WINE_TIER_PACKAGES[@]}"
+    tests/wine/get_qemu.sh build/wine  # qemu-i386 10 for the Wine tier, unpacked, not installed
     build win32
     build host32
     build native
@@ -58,7 +72,7 @@ case "${1:-}" in
     ctest --preset native -j "$(nproc)" || status=1
     echo "== fuzz targets (${fuzz_seconds}s each)"
     FUZZ_SECONDS="$fuzz_seconds" ctest --preset fuzz -j "$(nproc)" || status=1
-    echo "== host32 tests (the shipped DLLs in the stand-in host, under qemu-i386)"
+    echo "== host32 tests (the shipped DLLs in the stand-in host, under qemu-i386; and the Wine tier)"
     ctest --preset host32 -j "$(nproc)" || status=1
     exit $status
     ;;

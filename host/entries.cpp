@@ -167,22 +167,4 @@ void* HostResolver(const char* name) {
   return host ? reinterpret_cast<void*>(host->Resolve(name)) : nullptr;
 }
 
-namespace {
-bool SameDll(const std::string& a, const char* b) { return SameName(a, b); }
-
-uintptr_t Find(const StandIn* table, const std::string& name) {
-  for (; table->name; ++table) {
-    if (name == table->name) return table->address;
-  }
-  return 0;
-}
-}  // namespace
-
-uintptr_t BindStandIn(const std::string& dll, const std::string& name) {
-  if (SameDll(dll, "msvcrt.dll")) return Find(kMsvcrtStandIns, name);
-  if (SameDll(dll, "kernel32.dll")) return Find(kKernel32StandIns, name);
-  if (SameDll(dll, "user32.dll")) return Find(kUser32StandIns, name);
-  return 0;
-}
-
 }  // namespace host

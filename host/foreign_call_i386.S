@@ -6,10 +6,19 @@
  * with the given x87 control word loaded, restores the caller's control word and
  * stack (so cdecl and stdcall callees both work), and returns edx:eax.
  * If st0Out is not null the callee's st(0) is popped into it. */
+/* C names carry a leading underscore in Windows object files, and COFF has no
+ * symbol types or sizes. */
+#ifdef _WIN32
+#define HOST_CALL_FOREIGN _host_call_foreign
+#else
+#define HOST_CALL_FOREIGN host_call_foreign
+#endif
         .text
-        .globl  host_call_foreign
-        .type   host_call_foreign, @function
-host_call_foreign:
+        .globl  HOST_CALL_FOREIGN
+#ifndef _WIN32
+        .type   HOST_CALL_FOREIGN, @function
+#endif
+HOST_CALL_FOREIGN:
         pushl   %ebp
         movl    %esp, %ebp
         pushl   %esi
@@ -45,5 +54,7 @@ host_call_foreign:
         popl    %esi
         popl    %ebp
         ret
-        .size   host_call_foreign, .-host_call_foreign
+#ifndef _WIN32
+        .size   HOST_CALL_FOREIGN, .-HOST_CALL_FOREIGN
         .section .note.GNU-stack,"",@progbits
+#endif

@@ -1,12 +1,9 @@
 #include "host/guard_alloc.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <deque>
 #include <map>
+
+#include "host/pages.h"
 
 namespace host {
 namespace {
@@ -27,10 +24,7 @@ std::deque<Region>& Quarantine() {
 }
 constexpr size_t kQuarantineRegions = 4096;
 
-size_t PageSize() {
-  static size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  return page;
-}
+size_t PageSize() { return pages::Size(); }
 
 const Region* FindRegion(const void* p) {
   auto& regions = LiveRegions();
@@ -47,13 +41,8 @@ const Region* FindRegion(const void* p) {
 uint8_t* GuardedAlloc(size_t size, uint8_t** header, size_t headerSize) {
   const size_t page = PageSize();
   const size_t usable = (headerSize + size + page - 1) / page * page;
-  void* m = mmap(nullptr, usable + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (m == MAP_FAILED) {
-    std::perror("stand-in host: mmap");
-    std::abort();
-  }
-  auto* base = static_cast<uint8_t*>(m);
-  mprotect(base + usable, page, PROT_NONE);
+  uint8_t* base = pages::Map(usable + page);
+  pages::Forbid(base + usable, page);
   LiveRegions()[reinterpret_cast<uintptr_t>(base)] = Region{base, usable};
   if (header) *header = base;
   return base + usable - size;
@@ -64,13 +53,13 @@ void GuardedFree(void* p) {
   if (found == nullptr) return;
   Region r = *found;
   LiveRegions().erase(reinterpret_cast<uintptr_t>(r.base));
-  mprotect(r.base, r.length, PROT_NONE);
+  pages::Forbid(r.base, r.length);
   auto& quarantine = Quarantine();
   quarantine.push_back(r);
   if (quarantine.size() > kQuarantineRegions) {
     Region old = quarantine.front();
     quarantine.pop_front();
-    munmap(old.base, old.length + PageSize());
+    pages::Unmap(old.base, old.length + PageSize());
   }
 }
 

@@ -1,7 +1,5 @@
 #include "host/host.h"
 
-#include <sys/mman.h>
-
 #include <cstring>
 
 #include "host/foreign_call.h"
@@ -18,7 +16,7 @@ namespace {
 Host* gCurrent = nullptr;
 
 std::string BaseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
+  size_t slash = path.find_last_of("/\\");
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   size_t dot = name.rfind('.');
   return dot == std::string::npos ? name : name.substr(0, dot);
@@ -106,7 +104,7 @@ bool Host::IsA(const ClassInfo* cls, const std::string& className) const {
 
 LoadedPlugin* Host::Load(const std::string& path, std::string* error) {
   std::string why;
-  auto dll = LoadDll(path, BindStandIn, why);
+  auto dll = LoadPluginDll(path, why);
   if (!dll) {
     if (error) *error = why;
     return nullptr;

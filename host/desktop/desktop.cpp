@@ -196,8 +196,19 @@ void Desktop::KeyEvent(uint32_t vk, uint32_t scan, bool extended, bool down) {
   const ThreadId thread = ThreadOf(foreground_);
   Thread& t = threads_[thread];
   const bool alt = (physical_[VK_MENU] & 0x80) != 0, control = (physical_[VK_CONTROL] & 0x80) != 0;
-  // System keys: with Alt (and not Control), Alt itself, or when no window has the focus.
-  const bool system = (alt && !control) || vk == VK_MENU || t.focus == 0;
+  // System keys: any key with Alt held (and not Control), F10, and every key when no
+  // window has the focus. Alt itself goes down as a system key unless Control is held,
+  // and comes up as one only if no other key came between (that release is what opens
+  // a window's menu); after Alt+key it comes up as a plain key.
+  bool system;
+  if (vk == VK_MENU) {
+    system = down ? !control : altAlone_;
+    altAlone_ = down && !control;
+  } else {
+    system = (alt && !control) || vk == VK_F10;
+    if (system) altAlone_ = false;
+  }
+  system = system || t.focus == 0;
   uint32_t flags = 1 | (scan & 0xFF) << 16;
   if (extended) flags |= 1u << 24;
   if (alt) flags |= 1u << 29;

@@ -7,7 +7,8 @@
 // chains and per-thread message queues.
 //
 // Keys behave as on Windows: pressing or releasing a key posts WM_KEYDOWN/WM_KEYUP
-// (WM_SYS... with Alt or without a focus window) to the foreground thread's queue,
+// (WM_SYS... with Alt, for F10, or without a focus window; Alt's own release only when
+// no key came between its press and release) to the foreground thread's queue,
 // with the repeat count, scan code, extended, context, previous-state and transition
 // bits in lParam; pressing a key that is down is an auto-repeat. When the thread
 // retrieves a key message its key state takes the key's new state, then its
@@ -58,7 +59,8 @@ constexpr int WH_KEYBOARD = 2, WH_GETMESSAGE = 3;
 constexpr int HC_ACTION = 0, HC_NOREMOVE = 3;
 constexpr uint32_t PM_NOREMOVE = 0, PM_REMOVE = 1;
 // Virtual keys named by the desktop.
-constexpr uint8_t VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_CAPITAL = 0x14, VK_NUMLOCK = 0x90;
+constexpr uint8_t VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_CAPITAL = 0x14, VK_F10 = 0x79;
+constexpr uint8_t VK_NUMLOCK = 0x90;
 
 // The MSG record as a hook procedure sees it (28 bytes).
 struct Msg {
@@ -218,6 +220,7 @@ class Desktop {
   Hwnd foreground_ = 0;
   Hwnd nextHwnd_ = 0x00010010;
   uint8_t physical_[256] = {};
+  bool altAlone_ = false;  // Alt went down as a system key and no key came after it
   ThreadId currentThread_ = kMainThread;
   std::list<Hook> hooks_;  // newest first
   std::vector<Walk> walks_;

@@ -88,7 +88,7 @@ TEST_F(DesktopTest, KeyMessagesCarryWindowsFlags) {
       {false, VK_A, 0xC01E0001, dt::WM_KEYUP},      {true, 0x25, 0x014B0001, dt::WM_KEYDOWN},
       {false, 0x25, 0xC14B0001, dt::WM_KEYUP},      {true, dt::VK_MENU, 0x20380001, dt::WM_SYSKEYDOWN},
       {true, VK_A, 0x201E0001, dt::WM_SYSKEYDOWN},  {false, VK_A, 0xE01E0001, dt::WM_SYSKEYUP},
-      {false, dt::VK_MENU, 0xC0380001, dt::WM_SYSKEYUP},
+      {false, dt::VK_MENU, 0xC0380001, dt::WM_KEYUP},
   };
   for (const Step& st : steps) st.press ? d.Press(st.vk) : d.Release(st.vk);
   d.Pump();
@@ -103,6 +103,40 @@ TEST_F(DesktopTest, KeyMessagesCarryWindowsFlags) {
     EXPECT_EQ(d.delivered()[i].hwnd, w);
   }
   d.UnhookWindowsHookEx(s.handle['a']);
+}
+
+// Which key messages are system ones, as Windows posts them (and as Wine's user32
+// does, which the Wine tier compares with): Alt+key, F10, Alt alone; not Alt after
+// another key, nor Alt+key with Control held.
+TEST_F(DesktopTest, SystemKeyMessages) {
+  constexpr uint32_t KD = dt::WM_KEYDOWN, KU = dt::WM_KEYUP, SD = dt::WM_SYSKEYDOWN, SU = dt::WM_SYSKEYUP;
+  constexpr uint32_t ALT = dt::VK_MENU, CTRL = dt::VK_CONTROL, F10 = dt::VK_F10;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<bool, uint32_t>> keys;  // press?, key
+    std::vector<uint32_t> messages;
+  };
+  const Case cases[] = {
+      {"Alt alone", {{true, ALT}, {false, ALT}}, {SD, SU}},
+      {"Alt+A", {{true, ALT}, {true, VK_A}, {false, VK_A}, {false, ALT}}, {SD, SD, SU, KU}},
+      {"A released after Alt", {{true, ALT}, {true, VK_A}, {false, ALT}, {false, VK_A}}, {SD, SD, KU, KU}},
+      {"Alt held on", {{true, ALT}, {true, ALT}, {false, ALT}}, {SD, SD, SU}},
+      {"Ctrl+Alt+A", {{true, CTRL}, {true, ALT}, {true, VK_A}, {false, VK_A}, {false, ALT}, {false, CTRL}},
+       {KD, KD, KD, KU, KU, KU}},
+      {"F10", {{true, F10}, {false, F10}}, {SD, SU}},
+      {"Alt+F10", {{true, ALT}, {true, F10}, {false, F10}, {false, ALT}}, {SD, SD, SU, KU}},
+  };
+  const dt::Hwnd w = d.CreateWindow("Edit", kFormStyle);
+  d.SetFocus(w);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    d.ClearDelivered();
+    for (const auto& [press, vk] : c.keys) press ? d.Press(vk) : d.Release(vk);
+    d.Pump();
+    std::vector<uint32_t> got;
+    for (const dt::Delivered& m : d.delivered()) got.push_back(m.message);
+    EXPECT_EQ(got, c.messages);
+  }
 }
 
 TEST_F(DesktopTest, HookChainRunsNewestFirstAndCallNextWalksIt) {

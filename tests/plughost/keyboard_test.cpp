@@ -152,11 +152,15 @@ TEST(PlughostKeyboard, AShortcutCaughtByTheControl) {
        "event km.KeyDown(edit, <Keystroke>) -> False\n"
        "event km.FindWindow(f) -> nil\n"
        "event km.KeyDown(edit, <Keystroke>) -> False\n"},
-      // Alt keys arrive as system keys.
-      {WithForm("On KeyManager.KeyDown Show key.Label\nkm = New KeyManager\n", "Chord(\"Alt+X\")\nReceived(e)"),
+      // Alt keys arrive as system keys; Alt itself comes up as a plain key after Alt+X
+      // (only Alt pressed and released alone, which opens a menu, is a system key up).
+      {WithForm("On KeyManager.KeyDown Show key.Label\nkm = New KeyManager\n",
+                "Chord(\"Alt+X\")\nReceived(e)\nTap(\"Alt\")\nReceived(e)"),
        "event km.KeyDown(edit, <Keystroke>): \"Alt\" -> False\n"
        "event km.KeyDown(edit, <Keystroke>): \"Alt+X\" -> False\n"
-       "\"sysdown Alt, sysdown X, sysup X, sysup Alt\"\n"},
+       "\"sysdown Alt, sysdown X, sysup X, up Alt\"\n"
+       "event km.KeyDown(edit, <Keystroke>): \"Alt\" -> False\n"
+       "\"sysdown Alt, sysup Alt\"\n"},
   });
 }
 
@@ -209,9 +213,12 @@ TEST(PlughostKeyboard, FocusAndOtherApplications) {
 TEST(PlughostKeyboard, KeysByNameCodeAndText) {
   RunTable({
       {WithForm("On KeyManager.KeyDown Show key.Label, key.Char\nkm = New KeyManager\n",
-                "Tap(&h41)\nTap(\"f5\")\nTap(\"Num5\")\nTap(\"`\")\nTap(\"Space\")\nTypeText(\"Z\\x0a\")"),
+                "Tap(&h41)\nTap(\"f5\")\nTap(\"Num5\")\nSetToggle(\"NumLock\", True)\nTap(\"Num5\")\nTap(\"`\")\n"
+                "Tap(\"Space\")\nTypeText(\"Z\\x0a\")"),
        "event km.KeyDown(edit, <Keystroke>): \"A\", \"a\" -> False\n"
        "event km.KeyDown(edit, <Keystroke>): \"F5\", nil -> False\n"
+       // The keypad's 5 is Clear without Num Lock, as on a keyboard.
+       "event km.KeyDown(edit, <Keystroke>): \"Clear\", nil -> False\n"
        "event km.KeyDown(edit, <Keystroke>): \"Num+5\", \"5\" -> False\n"
        "event km.KeyDown(edit, <Keystroke>): \"`\", \"`\" -> False\n"
        "event km.KeyDown(edit, <Keystroke>): \"Space\", \" \" -> False\n"
@@ -258,7 +265,7 @@ TEST(PlughostKeyboard, KeyNames) {
   };
   const NameCase cases[] = {
       {"a", 0x41, "A"},          {"Z", 0x5A, "Z"},         {"0", 0x30, "0"},        {"F1", 0x70, "F1"},
-      {"f24", 0x87, "F24"},      {"Num0", 0x60, "Num0"},   {"num9", 0x69, "Num9"},  {"Shift", 0x10, "Shift"},
+      {"f24", 0x87, "F24"},      {"Num0", 0x1000, "Num0"}, {"num9", 0x1009, "Num9"}, {"Shift", 0x10, "Shift"},
       {"CONTROL", 0x11, "Ctrl"}, {"Esc", 0x1B, "Esc"},     {"Escape", 0x1B, "Esc"}, {"Num+", 0x6B, "Num+"},
       {";", 0xBA, ";"},          {"'", 0xDE, "'"},         {"\\", 0xDC, "\\"},      {"Del", 0x2E, "Del"},
   };
@@ -274,6 +281,7 @@ TEST(PlughostKeyboard, KeyNames) {
     EXPECT_FALSE(plughost::VirtualKeyOfName(bad, vk)) << bad;
   }
   EXPECT_EQ(plughost::NameOfVirtualKey(0xA6), "&hA6");
+  EXPECT_EQ(plughost::NameOfVirtualKey(0x65), "Num5");  // VK_NUMPAD5, as Received shows it
 
   std::vector<plughost::TypedKey> keys;
   char untypable = 0;

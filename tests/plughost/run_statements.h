@@ -2,6 +2,10 @@
 // and what it wrote to its standard output and error.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,8 +24,24 @@ struct Output {
   bool failed = false;
 };
 
+// With PLUGHOST_BATCH_OUT set, every script run by RunScript is also appended to that
+// file as a session of `plughost --batch` (batch.h), so that the tables of cases can be
+// played again through another build of the runner (plughost.exe under Wine).
+inline void AppendToBatch(const std::vector<std::string>& dlls, const std::string& script) {
+  const char* file = std::getenv("PLUGHOST_BATCH_OUT");
+  if (file == nullptr || *file == 0) return;
+  static int count = 0;
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::ofstream batch(file, std::ios::binary | std::ios::app);
+  batch << "#session " << (test ? std::string(test->test_suite_name()) + "." + test->name() : "script") << "."
+        << ++count << "\n";
+  for (const std::string& dll : dlls) batch << "#dll " << dll << "\n";
+  batch << script << (script.empty() || script.back() == '\n' ? "" : "\n");
+}
+
 // Loads `dlls` (paths) in order and runs `script`, one statement per line.
 inline Output RunScript(const std::vector<std::string>& dlls, const std::string& script) {
+  AppendToBatch(dlls, script);
   std::ostringstream out, err;
   Output result;
   {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds the DLLs and the release bundle a second time from a copy of the source tree
-# in another folder (a path of a different length) and fails unless every DLL and the
-# bundle in dist/ are byte-identical to the copy's: the shipped bytes must follow from
-# the sources alone.
+# Builds the DLLs, plughost.exe and the release bundle a second time from a copy of the
+# source tree in another folder (a path of a different length) and fails unless every
+# DLL, the program and the bundle in dist/ are byte-identical to the copy's: the shipped
+# bytes must follow from the sources alone.
 #   tests/reproducible/same_bytes.sh        (from the top of the tree, after building dist/)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -16,7 +16,7 @@ git ls-files -z --cached --others --exclude-standard | while IFS= read -r -d '' 
 done | xargs -0 cp --parents -t "$copy"
 (cd "$copy" && cmake --preset win32 >/dev/null && cmake --build --preset win32 --target bundle >/dev/null)
 status=0
-for dll in dist/*.dll dist/*.zip; do
+for dll in dist/*.dll dist/*.exe dist/*.zip; do
   if cmp -s "$dll" "$copy/$dll"; then
     echo "same bytes: $dll"
   else

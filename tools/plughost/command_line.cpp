@@ -4,6 +4,7 @@
 #include <istream>
 #include <ostream>
 
+#include "tools/plughost/batch.h"
 #include "tools/plughost/listing.h"
 #include "tools/plughost/session.h"
 
@@ -12,10 +13,12 @@ namespace {
 
 constexpr const char kUsage[] =
     "usage: plughost [--list | --markdown] DLL... [-e STATEMENT]... [-f FILE]...\n"
+    "       plughost --batch FILE\n"
     "  --list        one line per registered method, class, extension and member\n"
     "  --markdown    a reference page per DLL\n"
     "  -e STATEMENT  run a statement and print its value\n"
     "  -f FILE       run every line of FILE as a statement ('-': standard input)\n"
+    "  --batch FILE  run each session of FILE afresh (\"#session NAME\", \"#dll PATH\" lines, statements)\n"
     "exit status: 0; 1 if a DLL, file or statement failed; 2 for a bad command line;\n"
     "  3 if the host's ledger complained (a use after free, a leak...)\n";
 
@@ -30,6 +33,13 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   bool list = false, markdown = false, options = true;
   std::vector<std::string> dlls;
   std::vector<Source> sources;
+  if (!args.empty() && args[0] == "--batch") {
+    if (args.size() != 2) {
+      err << "plughost: --batch takes one file and nothing else\n" << kUsage;
+      return kStatusBadCommandLine;
+    }
+    return RunBatch(args[1], out, err);
+  }
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (options && (a == "-e" || a == "-f")) {

@@ -41,6 +41,10 @@ class DesktopDriver {
   // Presses (an auto-repeat if the key is down) or releases a key, then lets the
   // runner's thread retrieve every message it has.
   virtual void Key(uint32_t vk, bool down) = 0;
+  // The same for a digit key of the numeric keypad, which sends what Num Lock selects:
+  // VK_NUMPAD0-9 when it is on, the key printed below the digit (Ins, End, Down, PgDn,
+  // Left, Clear, Right, Home, Up, PgUp) when it is off.
+  virtual void KeypadKey(int digit, bool down) = 0;
   // Puts a toggle key (Num Lock, Caps Lock) in the given state; plug-ins do not
   // track these keys, so nothing is raised.
   virtual void SetToggled(uint32_t vk, bool on) = 0;

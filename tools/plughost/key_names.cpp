@@ -78,7 +78,7 @@ bool VirtualKeyOfName(const std::string& name, uint32_t& vk) {
     return true;
   }
   if (const int d = NumberAfter(name, "Num", 0, 9); d >= 0) {
-    vk = 0x60 + static_cast<uint32_t>(d);
+    vk = kKeypadDigit + static_cast<uint32_t>(d);
     return true;
   }
   for (const NamedKey& k : kNamedKeys) {
@@ -91,6 +91,7 @@ bool VirtualKeyOfName(const std::string& name, uint32_t& vk) {
 }
 
 std::string NameOfVirtualKey(uint32_t vk) {
+  if (vk >= kKeypadDigit && vk <= kKeypadDigit + 9) return "Num" + std::to_string(vk - kKeypadDigit);
   vk &= 0xFF;
   if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, static_cast<char>(vk));
   if (vk >= 0x70 && vk <= 0x87) return "F" + std::to_string(vk - 0x70 + 1);

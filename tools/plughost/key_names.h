@@ -13,9 +13,13 @@ namespace plughost {
 
 constexpr uint32_t kVkShift = 0x10, kVkControl = 0x11, kVkMenu = 0x12;
 
-// The virtual key of a name; false if the name is none of them.
+// The names Num0 to Num9 stand for the keypad's digit keys, which send what Num Lock
+// selects: VirtualKeyOfName gives kKeypadDigit + the digit for them.
+constexpr uint32_t kKeypadDigit = 0x1000;
+
+// The virtual key of a name (or kKeypadDigit + digit); false if the name is none of them.
 bool VirtualKeyOfName(const std::string& name, uint32_t& vk);
-// The name of a virtual key, or "&hNN".
+// The name of a virtual key (or of a keypad digit key), or "&hNN".
 std::string NameOfVirtualKey(uint32_t vk);
 
 // One key stroke of typed text: the key, and whether Shift is held for it.

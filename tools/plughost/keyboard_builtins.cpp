@@ -92,7 +92,13 @@ uint32_t Builtins::KeyArgument(const Value& v, const char* what) const {
   return vk;
 }
 
-void Builtins::KeyStroke(uint32_t vk, bool down) { desktop_.Key(vk, down); }
+void Builtins::KeyStroke(uint32_t vk, bool down) {
+  if (vk >= kKeypadDigit) {
+    desktop_.KeypadKey(static_cast<int>(vk - kKeypadDigit), down);
+  } else {
+    desktop_.Key(vk, down);
+  }
+}
 
 Value Builtins::NewWindow(const std::vector<Value>& args) {
   const uint32_t parent = args.size() > 2 ? WindowArgument(args[2], "NewWindow") : 0;
@@ -193,7 +199,7 @@ Value Builtins::TypeText(const std::vector<Value>& args) {
 Value Builtins::SetToggle(const std::vector<Value>& args) {
   CheckKeyboardUnlocked("SetToggle");
   const uint32_t vk = KeyArgument(args[0], "SetToggle");
-  if (vk != 0x90 && vk != 0x14 && vk != 0x91) {
+  if (vk != 0x90 && vk != 0x14 && vk != 0x91) {  // NumLock, CapsLock, ScrollLock
     throw StatementError("SetToggle: only NumLock, CapsLock and ScrollLock have a toggle state");
   }
   desktop_.SetToggled(vk, args[1].AsBool());

@@ -57,6 +57,16 @@ class SimulatedDesktop : public DesktopDriver {
     desktop_.Pump(dt::kMainThread);
   }
 
+  void KeypadKey(int digit, bool down) override {
+    if (down) {
+      desktop_.PressKeypad(digit);
+    } else {
+      desktop_.ReleaseKeypad(digit);
+    }
+    desktop_.Pump(dt::kOtherThread);
+    desktop_.Pump(dt::kMainThread);
+  }
+
   void SetToggled(uint32_t vk, bool on) override { desktop_.SetToggled(vk, on); }
 
   std::vector<KeyMessage> TakeReceived(uint32_t window) override {

@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Writes the release bundle: one zip holding a folder plugins-<version>-win32/ with each
-DLL, its reference page under docs/ and a SHA256SUMS file over both (the format that
+DLL, its reference page under docs/, the programs named (plughost.exe, the runner for
+trying the DLLs on Windows) and a SHA256SUMS file over all of them (the format that
 `sha256sum -c` reads).
 
 Entries are written in a fixed order with a fixed time and no extra fields, so the same
 inputs give the same archive bytes on any machine.
 
-Usage: bundle.py VERSION DIST_DIR DOCS_DIR OUTPUT NAME...
+Usage: bundle.py VERSION DIST_DIR DOCS_DIR OUTPUT NAME... [PROGRAM.exe...]
 """
 import hashlib
 import os
@@ -32,6 +33,10 @@ def main(argv):
     folder = f'plugins-{version}-win32'
     files = []  # (name inside the folder, bytes)
     for name in names:
+        if name.endswith('.exe'):
+            with open(os.path.join(dist, name), 'rb') as f:
+                files.append((name, f.read()))
+            continue
         with open(os.path.join(dist, name + '.dll'), 'rb') as f:
             files.append((name + '.dll', f.read()))
         with open(os.path.join(docs, name + '.md'), 'rb') as f:
@@ -41,7 +46,7 @@ def main(argv):
     with zipfile.ZipFile(temporary, 'w') as archive:
         entry(archive, f'{folder}/SHA256SUMS', sums.encode())
         for name, data in files:
-            entry(archive, f'{folder}/{name}', data, executable=name.endswith('.dll'))
+            entry(archive, f'{folder}/{name}', data, executable=name.endswith(('.dll', '.exe')))
     os.replace(temporary, output)
     return 0
 
