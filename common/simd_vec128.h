@@ -17,6 +17,9 @@ struct Vec128 {
 
   static T Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
   static void Store(uint8_t* p, T v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+  // p on a boundary of the register size.
+  static T LoadAligned(const uint8_t* p) { return _mm_load_si128(reinterpret_cast<const __m128i*>(p)); }
+  static T Splat(uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); }
   static T Zero() { return _mm_setzero_si128(); }
   static T Ones() { return _mm_set1_epi8(-1); }
 
@@ -25,6 +28,9 @@ struct Vec128 {
   static T Xor(T a, T b) { return _mm_xor_si128(a, b); }
   static T AndNot(T a, T b) { return _mm_andnot_si128(b, a); }  // a AND NOT b
   static T Not(T a) { return Xor(a, Ones()); }
+  // Whether any bit of a is 1, or any is 0.
+  static bool AnyBitSet(T a) { return _mm_movemask_epi8(_mm_cmpeq_epi8(a, Zero())) != 0xFFFF; }
+  static bool AnyBitClear(T a) { return _mm_movemask_epi8(_mm_cmpeq_epi8(a, Ones())) != 0xFFFF; }
 
   // Byte lanes, unsigned: wrapping and saturating sums, difference, minimum, maximum.
   static T AddBytes(T a, T b) { return _mm_add_epi8(a, b); }

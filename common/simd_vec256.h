@@ -16,6 +16,8 @@ struct Vec256 {
 
   static T Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
   static void Store(uint8_t* p, T v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+  static T LoadAligned(const uint8_t* p) { return _mm256_load_si256(reinterpret_cast<const __m256i*>(p)); }
+  static T Splat(uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
   static T Zero() { return _mm256_setzero_si256(); }
   static T Ones() { return _mm256_set1_epi8(-1); }
 
@@ -24,6 +26,8 @@ struct Vec256 {
   static T Xor(T a, T b) { return _mm256_xor_si256(a, b); }
   static T AndNot(T a, T b) { return _mm256_andnot_si256(b, a); }  // a AND NOT b
   static T Not(T a) { return Xor(a, Ones()); }
+  static bool AnyBitSet(T a) { return !_mm256_testz_si256(a, a); }
+  static bool AnyBitClear(T a) { return !_mm256_testc_si256(a, Ones()); }
 
   static T AddBytes(T a, T b) { return _mm256_add_epi8(a, b); }
   static T AddBytesSaturated(T a, T b) { return _mm256_adds_epu8(a, b); }

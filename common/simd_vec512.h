@@ -17,6 +17,8 @@ struct Vec512 {
 
   static T Load(const uint8_t* p) { return _mm512_loadu_si512(p); }
   static void Store(uint8_t* p, T v) { _mm512_storeu_si512(p, v); }
+  static T LoadAligned(const uint8_t* p) { return _mm512_load_si512(p); }
+  static T Splat(uint8_t b) { return _mm512_set1_epi8(static_cast<char>(b)); }
   static T Zero() { return _mm512_setzero_si512(); }
   static T Ones() { return _mm512_set1_epi8(-1); }
 
@@ -30,6 +32,8 @@ struct Vec512 {
   static T Xor(T a, T b) { return _mm512_xor_si512(a, b); }
   static T AndNot(T a, T b) { return _mm512_andnot_si512(b, a); }  // a AND NOT b
   static T Not(T a) { return Xor(a, Ones()); }
+  static bool AnyBitSet(T a) { return _mm512_test_epi64_mask(a, a) != 0; }
+  static bool AnyBitClear(T a) { return _mm512_cmpneq_epi64_mask(a, Ones()) != 0; }
 
   static T AddBytes(T a, T b) { return _mm512_add_epi8(a, b); }
   static T AddBytesSaturated(T a, T b) { return _mm512_adds_epu8(a, b); }

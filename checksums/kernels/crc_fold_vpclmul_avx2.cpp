@@ -10,26 +10,9 @@
 
 PLUG_TARGET_BEGIN(VPCLMUL_AVX2)
 #include "checksums/kernels/crc_fold.h"
+#include "common/simd_vec256.h"
 
 namespace {
-
-inline __m256i Pair2(const FoldPair& k) { return _mm256_broadcastsi128_si256(Pair(k)); }
-
-// a moved forward by k's distance, XORed with b.
-inline __m256i FoldInto2(__m256i a, __m256i k, __m256i b) {
-  return _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(a, k, 0x00), _mm256_clmulepi64_epi128(a, k, 0x11)),
-                          b);
-}
-
-template <bool kReflected>
-inline __m256i Load2Blocks(const uint8_t* p) {
-  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-  if constexpr (kReflected) {
-    return v;
-  } else {
-    return _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(ByteReverse()));
-  }
-}
 
 // The step of four running registers over the next 128 bytes of the message, written out
 // so that it needs seven vector registers whatever the compiler would schedule (32-bit
@@ -59,67 +42,49 @@ struct alignas(32) ByteReverseMask {
 constexpr ByteReverseMask kByteReverse2 = {{15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
                                             15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}};
 
-// y0..y3 moved forward by k's distance, each XORed with its 32 bytes of the 128 at p.
-template <bool kReflected>
-inline void Step4(__m256i& y0, __m256i& y1, __m256i& y2, __m256i& y3, __m256i k, const uint8_t* p) {
-  [[maybe_unused]] __m256i block;
-  __m256i product;
-  const auto& bytes = *reinterpret_cast<const uint8_t(*)[128]>(p);
-  if constexpr (kReflected) {
-    asm(CRC_FOLD_STEP4(CRC_FOLD_LANE_AS_IS)
-        : [y0] "+x"(y0), [y1] "+x"(y1), [y2] "+x"(y2), [y3] "+x"(y3), [product] "=&x"(product)
-        : [k] "x"(k), [p] "r"(p), "m"(bytes));
-  } else {
-    asm(CRC_FOLD_STEP4(CRC_FOLD_LANE_REVERSED)
-        : [y0] "+x"(y0), [y1] "+x"(y1), [y2] "+x"(y2), [y3] "+x"(y3), [block] "=&x"(block), [product] "=&x"(product)
-        : [k] "x"(k), [p] "r"(p), [mask] "m"(kByteReverse2), "m"(bytes));
+struct TierVpclmulAvx2 : Vec256 {
+  static constexpr int kLanes = 4;
+
+  static __m256i Widen(__m128i first) { return _mm256_zextsi128_si256(first); }
+  static __m256i ReverseBytes(__m256i v) { return _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(ByteReverse())); }
+  static __m256i Broadcast(const FoldPair& k) { return _mm256_broadcastsi128_si256(Pair(k)); }
+  static __m256i FoldInto(__m256i a, __m256i k, __m256i b) {
+    return _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(a, k, 0x00), _mm256_clmulepi64_epi128(a, k, 0x11)),
+                            b);
   }
-}
+
+  // y0..y3 moved forward by k's distance, each XORed with its 32 bytes of the 128 at p.
+  template <bool kReflected>
+  static void Step4(__m256i& y0, __m256i& y1, __m256i& y2, __m256i& y3, __m256i k, const uint8_t* p) {
+    [[maybe_unused]] __m256i block;
+    __m256i product;
+    const auto& bytes = *reinterpret_cast<const uint8_t(*)[128]>(p);
+    if constexpr (kReflected) {
+      asm(CRC_FOLD_STEP4(CRC_FOLD_LANE_AS_IS)
+          : [y0] "+x"(y0), [y1] "+x"(y1), [y2] "+x"(y2), [y3] "+x"(y3), [product] "=&x"(product)
+          : [k] "x"(k), [p] "r"(p), "m"(bytes));
+    } else {
+      asm(CRC_FOLD_STEP4(CRC_FOLD_LANE_REVERSED)
+          : [y0] "+x"(y0), [y1] "+x"(y1), [y2] "+x"(y2), [y3] "+x"(y3), [block] "=&x"(block), [product] "=&x"(product)
+          : [k] "x"(k), [p] "r"(p), [mask] "m"(kByteReverse2), "m"(bytes));
+    }
+  }
+
+  // The register's two blocks, the first moved to the end of the second.
+  static __m128i ToBlock(__m256i a, const FoldConstants& k) {
+    return ::FoldInto(_mm256_castsi256_si128(a), Pair(k.by128), _mm256_extracti128_si256(a, 1));
+  }
+};
 
 #undef CRC_FOLD_STEP4
 #undef CRC_FOLD_LANE_AS_IS
 #undef CRC_FOLD_LANE_REVERSED
 #undef CRC_FOLD_PRODUCTS
 
-struct LanesVpclmulAvx2 {
-  static constexpr size_t kMinBytes = 128;
-  static constexpr const CrcKernels& kShorter = kCrcKernelsPclmul;
-  static constexpr size_t kStepBytes = 128;
-
-  __m256i y0, y1, y2, y3;
-
-  template <bool kReflected>
-  void Start(const uint8_t* p, __m128i first) {
-    y0 = _mm256_xor_si256(Load2Blocks<kReflected>(p), _mm256_zextsi128_si256(first));
-    y1 = Load2Blocks<kReflected>(p + 32);
-    y2 = Load2Blocks<kReflected>(p + 64);
-    y3 = Load2Blocks<kReflected>(p + 96);
-  }
-
-  static __m256i Far(const FoldConstants& k) { return Pair2(k.by1024); }
-
-  template <bool kReflected>
-  void Step(__m256i far, const uint8_t* q) {
-    Step4<kReflected>(y0, y1, y2, y3, far, q);
-  }
-
-  // The four registers into one, its two-block steps, then its two blocks into one.
-  template <bool kReflected>
-  __m128i Finish(const uint8_t*& p, size_t& n, const FoldConstants& k) const {
-    const __m256i by256 = Pair2(k.by256);
-    __m256i y = FoldInto2(y0, by256, y1);
-    y = FoldInto2(y, by256, y2);
-    y = FoldInto2(y, by256, y3);
-    for (; n >= 32; p += 32, n -= 32) y = FoldInto2(y, by256, Load2Blocks<kReflected>(p));
-    return FoldInto(_mm256_castsi256_si128(y), Pair(k.by128), _mm256_extracti128_si256(y, 1));
-  }
-
-  static void ZeroUpper() { _mm256_zeroupper(); }
-};
-
 }  // namespace
 
-const CrcKernels kCrcKernelsVpclmulAvx2 = {"vpclmul_avx2", CrcCcittUpdateFold<LanesVpclmulAvx2>,
-                                           Crc32UpdateFold<LanesVpclmulAvx2>, CrcVantorUpdateFold<LanesVpclmulAvx2>};
+constinit const CrcKernels kCrcKernelsVpclmulAvx2 = {"vpclmul_avx2", CrcCcittUpdateFold<TierVpclmulAvx2>,
+                                                     Crc32UpdateFold<TierVpclmulAvx2>,
+                                                     CrcVantorUpdateFold<TierVpclmulAvx2>};
 
 PLUG_TARGET_END()

@@ -85,7 +85,7 @@ Expected ExpectedTier(const char* dll, const CpuFeatures& f) {
     return {name, SameText(name, "vpclmul_avx512") ? "EVEX" : SameText(name, "vpclmul_avx2") ? "VEX" : kPlainCode};
   }
   if (SameText(dll, "plugin.dll")) {
-    const char* name = bitfield::KernelsFor(f).name;
+    const char* name = bitfield::SelectBitFieldKernels(f).name;
     return {name, SameText(name, "avx2") ? "VEX" : kPlainCode};
   }
   const PixelRowKernels rows = SelectPixelRowKernels(f);

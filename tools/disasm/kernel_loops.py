@@ -66,28 +66,30 @@ def _add(*args, **kwargs):
 
 
 # Checksums: one kernel per engine and tier; each step reaches its fold (crc_fold.h,
-# instantiated with the tier's Lanes).
+# instantiated with the tier's registers).
 for engine, stem in (('CRC-16', 'CrcCcitt'), ('CRC-32', 'Crc32'), ('variable-width CRC', 'CrcVantor')):
     _add('CRC', f'{engine} eight tables', 'i686', 'checksums', 'crc_scalar.cpp', [rf'^{stem}UpdateScalar\('], 8,
          simd=False)
     # The Pclmul tier runs eight blocks side by side on x86_64, four in 32-bit code.
-    for tier, lanes, source, step in (('PCLMUL', 'LanesPclmul', 'crc_fold_pclmul.cpp', {'i386': 64, 'x86_64': 128}),
-                                      ('VPCLMUL-256', 'LanesVpclmulAvx2', 'crc_fold_vpclmul_avx2.cpp', 128),
-                                      ('AVX-512', 'LanesVpclmulAvx512', 'crc_fold_vpclmul_avx512.cpp', 256)):
+    for tier, registers, source, step in (('PCLMUL', 'TierPclmul', 'crc_fold_pclmul.cpp', {'i386': 64, 'x86_64': 128}),
+                                      ('VPCLMUL-256', 'TierVpclmulAvx2', 'crc_fold_vpclmul_avx2.cpp', 128),
+                                      ('AVX-512', 'TierVpclmulAvx512', 'crc_fold_vpclmul_avx512.cpp', 256)):
         _add('CRC', f'{engine} fold', tier, 'checksums', source,
-             [rf'::{stem}UpdateFold<\(anonymous namespace\)::{lanes}>\('], step)
+             [rf'::{stem}UpdateFold<\(anonymous namespace\)::{registers}>\('], step)
 
-# Bit fields: the primitives of the SSE2 and AVX2 tables.
+# Bit fields: the primitives of the SSE2 and AVX2 tables: each tier's searches, and the
+# loops of bit_fields_loops.h at its width.
 _OPS = ('And', 'Or', 'XOr', 'NOr', 'NAnd', 'Diff', 'Copy', 'Not')  # bitfield::Op, in order
-for tier, suffix, vector in (('SSE2', 'Sse2', 16), ('AVX2', 'Avx2', 32)):
+for tier, suffix, width, vector in (('SSE2', 'Sse2', 'Vec128', 16), ('AVX2', 'Avx2', 'Vec256', 32)):
     source = f'bit_fields_{suffix.lower()}.cpp'
+    loops = rf'::BitFieldLoops<\(anonymous namespace\)::{width}, [^>]*>::'
     _add('bit fields', 'first bit not equal', tier, 'plugin', source, [rf'::FirstBitNotEqual{suffix}\('], 8 * vector)
     _add('bit fields', 'first difference', tier, 'plugin', source, [rf'::FirstDifference{suffix}\('],
          vector if tier == 'SSE2' else 8 * vector)
     for number, op in enumerate(_OPS):
         _add('bit fields', f'combine {op}', tier, 'plugin', source,
-             [rf'::Combine{suffix}<\(bitfield::Op\){number}>\('], vector if tier == 'SSE2' else 2 * vector)
-    _add('bit fields', 'shifted copy', tier, 'plugin', source, [rf'::CopyShifted{suffix}\('],
+             [rf'{loops}Combine<\(bitfield::Op\){number}>\('], vector if tier == 'SSE2' else 2 * vector)
+    _add('bit fields', 'shifted copy', tier, 'plugin', source, [rf'{loops}CopyShifted\('],
          vector if tier == 'SSE2' else 2 * vector)
 
 # Pixel rows: the combining operators (combine_rows.h, instantiated per width; Subtract
