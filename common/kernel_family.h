@@ -5,21 +5,27 @@
 // A kernel family is one job done at several speeds, every one with the same results:
 //
 //   XxxKernels                the family's table: one function per operation, a name
-//   kXxxKernelsRef            the reference tier: plain C, a byte (or bit) at a time,
-//                             written to be obviously right; the tests' oracle
-//   kXxxKernelsScalar         plain C that every i686 runs, a word or a table at a time
-//   kXxxKernels<Tier>         one table per instruction-set tier below
+//   kXxxKernels<Tier>         one constant table per tier (constinit: no code runs to
+//                             fill it), the tiers named by what they are compiled for:
+//     Ref                     plain C, a byte (or a bit) at a time, written to be
+//                             obviously right: the tests' oracle (where a family's
+//                             reference is whole routines rather than a table, they are
+//                             the routines named *Ref)
+//     Scalar                  plain C that every i686 runs, a word or a table at a time
+//     Sse2 ... VpclmulAvx512  the instruction-set tiers below
 //   const XxxKernels& SelectXxxKernels(const CpuFeatures&)
 //                             the fastest table the features allow: the one place that
 //                             looks at them (tests and benchmarks pass capped features)
 //   const XxxKernels& ActiveXxxKernels()
-//                             SelectXxxKernels(DetectedCpuFeatures()), made on the first
-//                             call (ActiveKernels below)
+//                             SelectXxxKernels(DetectedCpuFeatures()), chosen on the
+//                             first call (ActiveKernels below)
 //
-// A function of a tier is named <Operation><Tier> (Crc32UpdatePclmul,
-// CombineForwardAvx2, PixelsToTriples32RowSsse3); what a tier leaves over (a tail
-// shorter than its vectors, an input too short to be worth it) goes to a lower tier or
-// the reference. Only the tier's own files are compiled for its instruction set.
+// A function of a tier is named <Operation><Tier> (Crc32UpdateRef, CombineForwardSse2,
+// PixelsToTriples32RowSsse3), or is a template of the family's code written once,
+// instantiated with the tier's width (CrcCcittUpdateFold<TierPclmul>). What a tier leaves
+// over (a tail shorter than its vectors, an input too short to be worth it) goes to a
+// lower tier or the reference. Only the tier's own files are compiled for its
+// instruction set.
 //
 // Tiers, their targets and their tests. The target may switch on more than its test
 // checks (AVX2 brings SSE4.2 and POPCNT, AVX-512 F brings AVX2): every processor that

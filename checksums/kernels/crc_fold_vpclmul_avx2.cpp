@@ -49,8 +49,8 @@ struct TierVpclmulAvx2 : Vec256 {
   static __m256i ReverseBytes(__m256i v) { return _mm256_shuffle_epi8(v, _mm256_broadcastsi128_si256(ByteReverse())); }
   static __m256i Broadcast(const FoldPair& k) { return _mm256_broadcastsi128_si256(Pair(k)); }
   static __m256i FoldInto(__m256i a, __m256i k, __m256i b) {
-    return _mm256_xor_si256(_mm256_xor_si256(_mm256_clmulepi64_epi128(a, k, 0x00), _mm256_clmulepi64_epi128(a, k, 0x11)),
-                            b);
+    const __m256i lo = _mm256_clmulepi64_epi128(a, k, 0x00), hi = _mm256_clmulepi64_epi128(a, k, 0x11);
+    return _mm256_xor_si256(_mm256_xor_si256(lo, hi), b);
   }
 
   // y0..y3 moved forward by k's distance, each XORed with its 32 bytes of the 128 at p.

@@ -10,7 +10,9 @@ PLUG_TARGET_BEGIN(AVX2)
 #include "common/simd_vec256.h"
 #include "rtaccess/kernels/combine_rows.h"
 
-const CombineRowFunction kCombineForwardAvx2[kCombineOperatorCount] = PLUG_OPERATOR_ROWS(CombineForward, Vec256, 2);
-const CombineRowFunction kCombineBackwardAvx2[kCombineOperatorCount] = PLUG_OPERATOR_ROWS(CombineBackward, Vec256, 2);
+constinit const CombineRowFunction kCombineForwardAvx2[kCombineOperatorCount] =
+    PLUG_OPERATOR_ROWS(CombineForward, Vec256, 2);
+constinit const CombineRowFunction kCombineBackwardAvx2[kCombineOperatorCount] =
+    PLUG_OPERATOR_ROWS(CombineBackward, Vec256, 2);
 
 PLUG_TARGET_END()

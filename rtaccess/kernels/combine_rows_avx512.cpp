@@ -60,8 +60,9 @@ struct Operator<Vec512, kScreen> {
 
 }  // namespace
 
-const CombineRowFunction kCombineForwardAvx512[kCombineOperatorCount] = PLUG_OPERATOR_ROWS(CombineForward, Vec512, 2);
-const CombineRowFunction kCombineBackwardAvx512[kCombineOperatorCount] =
+constinit const CombineRowFunction kCombineForwardAvx512[kCombineOperatorCount] =
+    PLUG_OPERATOR_ROWS(CombineForward, Vec512, 2);
+constinit const CombineRowFunction kCombineBackwardAvx512[kCombineOperatorCount] =
     PLUG_OPERATOR_ROWS(CombineBackward, Vec512, 2);
 
 PLUG_TARGET_END()

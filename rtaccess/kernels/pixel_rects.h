@@ -41,7 +41,8 @@ void CopyRows(SurfacePixels dest, int32_t dx, int32_t dy, SurfacePixels src, int
 // one surface (the same base address) with the destination above the source, rows go
 // last to first and bytes high to low; in every other case first to last, low to high.
 void CombineRows(SurfacePixels dest, int32_t dx, int32_t dy, SurfacePixels src, int32_t sx, int32_t sy,
-                 int32_t width, int32_t height, int32_t bytesPerPixel, int op, const PixelRowKernels& rows = ActivePixelRowKernels());
+                 int32_t width, int32_t height, int32_t bytesPerPixel, int op,
+                 const PixelRowKernels& rows = ActivePixelRowKernels());
 
 // Sets width * bytesPerPixel bytes of each row to `fill`.
 void FillRows(SurfacePixels surface, int32_t x, int32_t y, int32_t width, int32_t height, int32_t bytesPerPixel,

@@ -3,31 +3,31 @@
 // AVX2 (the triple swap stays SSSE3). Below SSE2 everything is the reference.
 #include "rtaccess/kernels/pixel_rows_tiers.h"
 
-const PixelRowKernels kPixelRowKernelsRef = {
+constinit const PixelRowKernels kPixelRowKernelsRef = {
     "ref",
     PixelsToTriples32RowRef, TriplesToPixels32RowRef, SwapTriplesRowRef, Pixels32ToPixels24RowRef,
     Pixels24ToPixels32RowRef, kCombineForwardRef, kCombineBackwardRef,
 };
 
-const PixelRowKernels kPixelRowKernelsSse2 = {
+constinit const PixelRowKernels kPixelRowKernelsSse2 = {
     "sse2",
     PixelsToTriples32RowRef, TriplesToPixels32RowRef, SwapTriplesRowRef, Pixels32ToPixels24RowRef,
     Pixels24ToPixels32RowRef, kCombineForwardSse2, kCombineBackwardSse2,
 };
 
-const PixelRowKernels kPixelRowKernelsSsse3 = {
+constinit const PixelRowKernels kPixelRowKernelsSsse3 = {
     "ssse3",
     PixelsToTriples32RowSsse3, TriplesToPixels32RowSsse3, SwapTriplesRowSsse3, Pixels32ToPixels24RowSsse3,
     Pixels24ToPixels32RowSsse3, kCombineForwardSse2, kCombineBackwardSse2,
 };
 
-const PixelRowKernels kPixelRowKernelsAvx2 = {
+constinit const PixelRowKernels kPixelRowKernelsAvx2 = {
     "avx2",
     PixelsToTriples32RowAvx2, TriplesToPixels32RowAvx2, SwapTriplesRowSsse3, Pixels32ToPixels24RowAvx2,
     Pixels24ToPixels32RowAvx2, kCombineForwardAvx2, kCombineBackwardAvx2,
 };
 
-const PixelRowKernels kPixelRowKernelsAvx512 = {
+constinit const PixelRowKernels kPixelRowKernelsAvx512 = {
     "avx512",
     PixelsToTriples32RowAvx2, TriplesToPixels32RowAvx2, SwapTriplesRowSsse3, Pixels32ToPixels24RowAvx2,
     Pixels24ToPixels32RowAvx2, kCombineForwardAvx512, kCombineBackwardAvx512,
