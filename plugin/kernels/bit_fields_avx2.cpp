@@ -20,7 +20,9 @@ namespace {
 
 constexpr size_t kVector = Vec256::kBytes;
 
-inline __m256i LoadV(const uint8_t* p) { return Vec256::Load(p); }
+// The combinations and the shifted copy: two vectors a step, aligned stores, the rest to the scalar tier.
+using LoopsAvx2 = BitFieldLoops<Vec256, 2, true, ToScalar>;
+
 inline bool AnyBit(__m256i v) { return !_mm256_testz_si256(v, v); }
 
 // Bit index of the first 1 bit of x, which holds bytes from offset `at` and is not 0.
@@ -36,7 +38,7 @@ inline int64_t FirstBitOf(__m256i x, size_t at) {
 // The first bit of the vector at p + at that differs from the bytes of s, or -1.
 struct HitAvx2 {
   static int64_t First(const uint8_t* p, size_t at, __m256i s, uint8_t) {
-    const __m256i x = _mm256_xor_si256(LoadV(p + at), s);
+    const __m256i x = _mm256_xor_si256(Vec256::Load(p + at), s);
     return AnyBit(x) ? FirstBitOf(x, at) : -1;
   }
 };
@@ -46,7 +48,7 @@ int64_t FirstBitNotEqualAvx2(const uint8_t* p, uint8_t skip, size_t count) {
 }
 
 inline __m256i XorAt(const uint8_t* a, const uint8_t* b, size_t k) {
-  return _mm256_xor_si256(LoadV(a + k), LoadV(b + k));
+  return _mm256_xor_si256(Vec256::Load(a + k), Vec256::Load(b + k));
 }
 
 int64_t FirstDifferenceAvx2(const uint8_t* a, const uint8_t* b, size_t count) {
@@ -70,7 +72,7 @@ int64_t FirstDifferenceAvx2(const uint8_t* a, const uint8_t* b, size_t count) {
     if (AnyBit(x)) break;
   }
   for (; i + kVector <= count; i += kVector) {
-    const __m256i x = _mm256_xor_si256(LoadV(a + i), LoadV(b + i));
+    const __m256i x = _mm256_xor_si256(Vec256::Load(a + i), Vec256::Load(b + i));
     if (AnyBit(x)) {
       const int64_t hit = FirstBitOf(x, i);
       _mm256_zeroupper();
@@ -78,14 +80,13 @@ int64_t FirstDifferenceAvx2(const uint8_t* a, const uint8_t* b, size_t count) {
     }
   }
   _mm256_zeroupper();
-  const int64_t hit = FirstDifferenceScalar(a + i, b + i, count - i);
-  return hit < 0 ? hit : static_cast<int64_t>(i) * 8 + hit;
+  return FromByte(i, FirstDifferenceScalar(a + i, b + i, count - i));
 }
 
 }  // namespace
 
-constinit const BitFieldKernels kBitFieldKernelsAvx2 = TierTable<BitFieldLoops<Vec256, 2, true, ToScalar>>(
-    "avx2", FirstBitNotEqualAvx2, FirstDifferenceAvx2);
+constinit const BitFieldKernels kBitFieldKernelsAvx2 =
+    TierTable<LoopsAvx2>("avx2", FirstBitNotEqualAvx2, FirstDifferenceAvx2);
 
 }  // namespace bitfield
 

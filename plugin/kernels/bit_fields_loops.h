@@ -193,6 +193,10 @@ struct BitFieldLoops {
   }
 };
 
+// A hit the scalar tier found in the bytes from byte i on, as a bit index from byte 0;
+// -1 stays -1.
+inline int64_t FromByte(size_t i, int64_t hit) { return hit < 0 ? hit : static_cast<int64_t>(i) * 8 + hit; }
+
 // Whether the eight aligned vectors at q hold a 1 bit (kOr: their OR has a bit set) or a
 // 0 bit (their AND has a bit clear). Two running values take the vectors straight from
 // memory as operands, so the step needs three registers: it leaves the rest of the file
@@ -253,8 +257,7 @@ int64_t FirstBitNotEqualLoop(const uint8_t* p, uint8_t skip, size_t count) {
     }
   }
   V::ZeroUpper();
-  const int64_t hit = bitfield::FirstBitNotEqualScalar(p + i, skip, count - i);
-  return hit < 0 ? hit : static_cast<int64_t>(i) * 8 + hit;
+  return FromByte(i, bitfield::FirstBitNotEqualScalar(p + i, skip, count - i));
 }
 
 // A tier's table: its two searches, and the loops at its width for the rest.

@@ -17,9 +17,11 @@ namespace {
 
 constexpr size_t kVector = Vec128::kBytes;
 
-inline __m128i LoadV(const uint8_t* p) { return Vec128::Load(p); }
+// The combinations and the shifted copy: one vector a step, stores as they fall, the rest to the scalar tier.
+using LoopsSse2 = BitFieldLoops<Vec128, 1, false, ToScalar>;
 
-// Mask of the bytes of v that are not `s` (one bit per byte).
+
+// Mask of the bytes of v that differ from those of s (one bit per byte).
 inline unsigned Differing(__m128i v, __m128i s) {
   return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, s))) & 0xFFFFu;
 }
@@ -28,7 +30,7 @@ inline unsigned Differing(__m128i v, __m128i s) {
 // differing bytes from the comparison's mask, the bit from memory.
 struct HitSse2 {
   static int64_t First(const uint8_t* p, size_t at, __m128i s, uint8_t skip) {
-    const unsigned m = Differing(LoadV(p + at), s);
+    const unsigned m = Differing(Vec128::Load(p + at), s);
     if (m == 0) return -1;
     const size_t byte = at + static_cast<unsigned>(__builtin_ctz(m));
     return static_cast<int64_t>(byte) * 8 + __builtin_ctz(static_cast<uint8_t>(p[byte] ^ skip));
@@ -42,20 +44,19 @@ int64_t FirstBitNotEqualSse2(const uint8_t* p, uint8_t skip, size_t count) {
 int64_t FirstDifferenceSse2(const uint8_t* a, const uint8_t* b, size_t count) {
   size_t i = 0;
   for (; i + kVector <= count; i += kVector) {
-    const unsigned m = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(LoadV(a + i), LoadV(b + i)))) & 0xFFFFu;
+    const unsigned m = Differing(Vec128::Load(a + i), Vec128::Load(b + i));
     if (m != 0) {
       const size_t byte = i + static_cast<unsigned>(__builtin_ctz(m));
       return static_cast<int64_t>(byte) * 8 + __builtin_ctz(static_cast<uint8_t>(a[byte] ^ b[byte]));
     }
   }
-  const int64_t hit = FirstDifferenceScalar(a + i, b + i, count - i);
-  return hit < 0 ? hit : static_cast<int64_t>(i) * 8 + hit;
+  return FromByte(i, FirstDifferenceScalar(a + i, b + i, count - i));
 }
 
 }  // namespace
 
-constinit const BitFieldKernels kBitFieldKernelsSse2 = TierTable<BitFieldLoops<Vec128, 1, false, ToScalar>>(
-    "sse2", FirstBitNotEqualSse2, FirstDifferenceSse2);
+constinit const BitFieldKernels kBitFieldKernelsSse2 =
+    TierTable<LoopsSse2>("sse2", FirstBitNotEqualSse2, FirstDifferenceSse2);
 
 }  // namespace bitfield
 

@@ -10,9 +10,7 @@ PLUG_TARGET_BEGIN(AVX2)
 #include "common/simd_vec256.h"
 #include "rtaccess/kernels/combine_rows.h"
 
-constinit const CombineRowFunction kCombineForwardAvx2[kCombineOperatorCount] =
-    PLUG_OPERATOR_ROWS(CombineForward, Vec256, 2);
-constinit const CombineRowFunction kCombineBackwardAvx2[kCombineOperatorCount] =
-    PLUG_OPERATOR_ROWS(CombineBackward, Vec256, 2);
+constinit const CombineRowFunction kCombineForwardAvx2[] = PLUG_OPERATOR_ROWS(CombineForward, Vec256, 2);
+constinit const CombineRowFunction kCombineBackwardAvx2[] = PLUG_OPERATOR_ROWS(CombineBackward, Vec256, 2);
 
 PLUG_TARGET_END()

@@ -60,9 +60,7 @@ struct Operator<Vec512, kScreen> {
 
 }  // namespace
 
-constinit const CombineRowFunction kCombineForwardAvx512[kCombineOperatorCount] =
-    PLUG_OPERATOR_ROWS(CombineForward, Vec512, 2);
-constinit const CombineRowFunction kCombineBackwardAvx512[kCombineOperatorCount] =
-    PLUG_OPERATOR_ROWS(CombineBackward, Vec512, 2);
+constinit const CombineRowFunction kCombineForwardAvx512[] = PLUG_OPERATOR_ROWS(CombineForward, Vec512, 2);
+constinit const CombineRowFunction kCombineBackwardAvx512[] = PLUG_OPERATOR_ROWS(CombineBackward, Vec512, 2);
 
 PLUG_TARGET_END()

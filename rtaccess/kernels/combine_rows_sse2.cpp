@@ -34,9 +34,7 @@ struct Operator<Vec128, kScreen> {
 
 }  // namespace
 
-constinit const CombineRowFunction kCombineForwardSse2[kCombineOperatorCount] =
-    PLUG_OPERATOR_ROWS(CombineForward, Vec128, 1);
-constinit const CombineRowFunction kCombineBackwardSse2[kCombineOperatorCount] =
-    PLUG_OPERATOR_ROWS(CombineBackward, Vec128, 1);
+constinit const CombineRowFunction kCombineForwardSse2[] = PLUG_OPERATOR_ROWS(CombineForward, Vec128, 1);
+constinit const CombineRowFunction kCombineBackwardSse2[] = PLUG_OPERATOR_ROWS(CombineBackward, Vec128, 1);
 
 PLUG_TARGET_END()

@@ -84,5 +84,5 @@ void Pixels24ToPixels32RowRef(const uint8_t* src, uint8_t* dst, int32_t width) {
   }
 }
 
-constinit const CombineRowFunction kCombineForwardRef[kCombineOperatorCount] = PLUG_OPERATOR_ROWS(CombineForwardRef);
-constinit const CombineRowFunction kCombineBackwardRef[kCombineOperatorCount] = PLUG_OPERATOR_ROWS(CombineBackwardRef);
+constinit const CombineRowFunction kCombineForwardRef[] = PLUG_OPERATOR_ROWS(CombineForwardRef);
+constinit const CombineRowFunction kCombineBackwardRef[] = PLUG_OPERATOR_ROWS(CombineBackwardRef);
