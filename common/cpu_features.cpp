@@ -2,6 +2,8 @@
 
 #include <cpuid.h>
 
+#include "common/first_use.h"
+
 namespace {
 
 uint64_t ReadXcr0() {
@@ -43,20 +45,11 @@ CpuFeatures Detect() {
   return f;
 }
 
-// Filled on first use (the DLLs run no static constructors). The host is single
-// threaded; two racing first calls would store the same value anyway.
-CpuFeatures gFeatures;
-bool gDetected = false;
+constinit FirstUse<CpuFeatures, Detect> gFeatures;
 
 }  // namespace
 
-const CpuFeatures& DetectedCpuFeatures() {
-  if (!gDetected) {
-    gFeatures = Detect();
-    gDetected = true;
-  }
-  return gFeatures;
-}
+const CpuFeatures& DetectedCpuFeatures() { return gFeatures.Get(); }
 
 CpuFeatures CapCpuFeatures(const CpuFeatures& features, CpuLevel level) {
   CpuFeatures f = features;

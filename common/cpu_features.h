@@ -1,9 +1,9 @@
 // What the processor and the operating system let the kernels use, read once.
 //
 // A feature counts only when both the CPU reports it (cpuid) and, for the AVX
-// families, the OS saves the wider registers on a context switch (XGETBV). Kernels
-// pick their fast paths from a CpuFeatures value in one select_*() function each;
-// tests pass capped values to reach every path on any machine.
+// families, the OS saves the wider registers on a context switch (XGETBV). Each kernel
+// family picks its tier from a CpuFeatures value in one SelectXxxKernels function
+// (common/kernel_family.h); tests pass capped values to reach every tier on any machine.
 #pragma once
 
 #include <cstdint>

@@ -52,7 +52,7 @@ bool SizeBitSet(HostObject* self, int32_t bits, const uint8_t* source) {
 // this bit i = op(src1 bit i, src2 bit i) below the smallest of the three counts.
 void Combine(bitfield::Op op, HostObject* self, HostObject* src1, HostObject* src2) {
   const Bits t = BitsOf(self), a = BitsOf(src1), b = BitsOf(src2);
-  bitfield::Combine(op, a.base, Smaller(t.count, Smaller(a.count, b.count)), b.base, t.base);
+  bitfield::Combine(op, t.base, a.base, b.base, Smaller(t.count, Smaller(a.count, b.count)));
 }
 
 }  // namespace
@@ -75,12 +75,12 @@ void BitSetConstruct(HostObject* self, int32_t bits) { SizeBitSet(self, bits, nu
 
 int32_t BitSetBit(HostObject* self, int32_t bitNum) {
   const Bits t = BitsOf(self);
-  return bitfield::Bit(t.base, t.count, bitNum) ? 1 : 0;
+  return bitfield::Bit(t.base, bitNum, t.count) ? 1 : 0;
 }
 
 void BitSetSetBit(HostObject* self, int32_t bitNum, int32_t value) {
   const Bits t = BitsOf(self);
-  bitfield::Set(t.base, t.count, bitNum, value != 0);
+  bitfield::Set(t.base, bitNum, value != 0, t.count);
 }
 
 HostObject* BitSetClone(HostObject* self) {
@@ -102,7 +102,7 @@ int32_t BitSetEmpty(HostObject* self) {
 int32_t BitSetEquals(HostObject* self, HostObject* other) {
   const Bits t = BitsOf(self), o = BitsOf(other);
   if (t.count != o.count) return 0;
-  return bitfield::Compare(t.base, t.count, o.base) == -1 ? 1 : 0;
+  return bitfield::Compare(t.base, o.base, t.count) == -1 ? 1 : 0;
 }
 
 void BitSetClear(HostObject* self) {
@@ -112,7 +112,7 @@ void BitSetClear(HostObject* self) {
 
 void BitSetCopy(HostObject* self, HostObject* source) {
   const Bits t = BitsOf(self), s = BitsOf(source);
-  bitfield::Copy(s.base, Smaller(s.count, t.count), t.base);
+  bitfield::Copy(t.base, s.base, Smaller(s.count, t.count));
 }
 
 void BitSetInvert(HostObject* self) {
@@ -140,7 +140,7 @@ void BitSetDiff2(HostObject* self, HostObject* src1, HostObject* src2) {
 
 void BitSetShift(HostObject* self, int32_t shiftCount) {
   const Bits t = BitsOf(self);
-  bitfield::Shift(t.base, t.count, shiftCount);
+  bitfield::Shift(t.base, shiftCount, t.count);
 }
 
 // Clears the bits of [startBit, startBit + numBits) that lie inside the set. The
@@ -183,7 +183,7 @@ void BitSetCopyBits(HostObject* self, HostObject* source, int32_t srcBitNum, int
   if (avail <= 0) return;
   if (count > avail) count = avail;
   if (count <= 0) return;
-  bitfield::CopyBits(s.base, static_cast<int32_t>(from), t.base, static_cast<int32_t>(to), static_cast<int32_t>(count));
+  bitfield::CopyBits(t.base, static_cast<int32_t>(to), s.base, static_cast<int32_t>(from), static_cast<int32_t>(count));
 }
 
 void BitSetCopyBitsWithin(HostObject* self, int32_t srcBitNum, int32_t destBitNum, int32_t numBits) {

@@ -1,21 +1,21 @@
 // Bit-field kernels, cases named <operation>/<implementation>, the argument the number
 // of bytes each field covers. "ours" is the routine the plug-in runs on this CPU,
-// "sse2" and "words" the same capped at SSE2 and at 64-bit words, "ref" the
-// byte-at-a-time routine; memmove
-// and memchr over the same bytes are the memory-speed yardsticks.
+// "sse2" and "scalar" the same with those tiers (SSE2, 64-bit words), "ref" the
+// byte-at-a-time reference routine; memmove and memchr over the same bytes are the
+// memory-speed yardsticks.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "plugin/kernels/bit_fields.h"
+#include "plugin/kernels/bit_fields_tiers.h"
 
 namespace {
 
-const bitfield::Kernels& Best() { return bitfield::DefaultKernels(); }
-const bitfield::Kernels& Words() { return bitfield::kScalarKernels; }
-const bitfield::Kernels& Sse2() { return bitfield::KernelsFor(CapCpuFeatures(DetectedCpuFeatures(), CpuLevel::Sse2)); }
+const bitfield::BitFieldKernels& Best() { return bitfield::ActiveBitFieldKernels(); }
+const bitfield::BitFieldKernels& Scalar() { return bitfield::kBitFieldKernelsScalar; }
+const bitfield::BitFieldKernels& Sse2() { return bitfield::kBitFieldKernelsSse2; }
 
 // Three fields in one allocation, a third of a page apart in their low address bits:
 // fields that share their page offset make loads wait on unrelated stores (4K
@@ -53,10 +53,10 @@ void CopyBitsShift3(benchmark::State& state) {
   Buffers buf(static_cast<size_t>(state.range(0)));
   const int32_t bits = Bits(state) - 8;
   for (auto _ : state) {
-    if (impl == 0) bitfield::CopyBits(buf.a.data(), 0, buf.d.data(), 3, bits, Best());
-    if (impl == 1) bitfield::CopyBits(buf.a.data(), 0, buf.d.data(), 3, bits, Words());
-    if (impl == 3) bitfield::CopyBits(buf.a.data(), 0, buf.d.data(), 3, bits, Sse2());
-    if (impl == 2) bitfield::bytewise::CopyBits(buf.a.data(), 0, buf.d.data(), 3, bits);
+    if (impl == 0) bitfield::CopyBits(buf.d.data(), 3, buf.a.data(), 0, bits, Best());
+    if (impl == 1) bitfield::CopyBits(buf.d.data(), 3, buf.a.data(), 0, bits, Scalar());
+    if (impl == 3) bitfield::CopyBits(buf.d.data(), 3, buf.a.data(), 0, bits, Sse2());
+    if (impl == 2) bitfield::CopyBitsRef(buf.d.data(), 3, buf.a.data(), 0, bits);
     benchmark::DoNotOptimize(buf.d.data());
   }
   SetBytes(state);
@@ -67,7 +67,7 @@ void CopyBitsAligned(benchmark::State& state) {
   Buffers buf(static_cast<size_t>(state.range(0)));
   const int32_t bits = Bits(state) - 8;
   for (auto _ : state) {
-    bitfield::CopyBits(buf.a.data(), 3, buf.d.data(), 3, bits);
+    bitfield::CopyBits(buf.d.data(), 3, buf.a.data(), 3, bits);
     benchmark::DoNotOptimize(buf.d.data());
   }
   SetBytes(state);
@@ -82,10 +82,10 @@ void FindTrueSparse(benchmark::State& state) {
   const int32_t n = Bits(state);
   for (auto _ : state) {
     int32_t hit = 0;
-    if (impl == 0) hit = bitfield::Find(buf.a.data(), n, 0, true, Best());
-    if (impl == 1) hit = bitfield::Find(buf.a.data(), n, 0, true, Words());
-    if (impl == 3) hit = bitfield::Find(buf.a.data(), n, 0, true, Sse2());
-    if (impl == 2) hit = bitfield::bytewise::Find(buf.a.data(), n, 0, true);
+    if (impl == 0) hit = bitfield::Find(buf.a.data(), 0, true, n, Best());
+    if (impl == 1) hit = bitfield::Find(buf.a.data(), 0, true, n, Scalar());
+    if (impl == 3) hit = bitfield::Find(buf.a.data(), 0, true, n, Sse2());
+    if (impl == 2) hit = bitfield::FindRef(buf.a.data(), 0, true, n);
     if (hit != n - 1) state.SkipWithError("wrong hit");
     benchmark::DoNotOptimize(hit);
   }
@@ -97,10 +97,10 @@ void And(benchmark::State& state) {
   Buffers buf(static_cast<size_t>(state.range(0)));
   const int32_t n = Bits(state);
   for (auto _ : state) {
-    if (impl == 0) bitfield::Combine(bitfield::Op::And, buf.a.data(), n, buf.b.data(), buf.d.data(), Best());
-    if (impl == 1) bitfield::Combine(bitfield::Op::And, buf.a.data(), n, buf.b.data(), buf.d.data(), Words());
-    if (impl == 3) bitfield::Combine(bitfield::Op::And, buf.a.data(), n, buf.b.data(), buf.d.data(), Sse2());
-    if (impl == 2) bitfield::bytewise::Combine(bitfield::Op::And, buf.a.data(), n, buf.b.data(), buf.d.data());
+    if (impl == 0) bitfield::Combine(bitfield::Op::And, buf.d.data(), buf.a.data(), buf.b.data(), n, Best());
+    if (impl == 1) bitfield::Combine(bitfield::Op::And, buf.d.data(), buf.a.data(), buf.b.data(), n, Scalar());
+    if (impl == 3) bitfield::Combine(bitfield::Op::And, buf.d.data(), buf.a.data(), buf.b.data(), n, Sse2());
+    if (impl == 2) bitfield::CombineRef(bitfield::Op::And, buf.d.data(), buf.a.data(), buf.b.data(), n);
     benchmark::DoNotOptimize(buf.d.data());
   }
   SetBytes(state);
@@ -113,8 +113,8 @@ void AndInPlace(benchmark::State& state) {
   Buffers buf(static_cast<size_t>(state.range(0)));
   const int32_t n = Bits(state);
   for (auto _ : state) {
-    if (impl == 0) bitfield::Combine(bitfield::Op::And, buf.a.data(), n, buf.d.data(), buf.d.data(), Best());
-    if (impl == 2) bitfield::bytewise::Combine(bitfield::Op::And, buf.a.data(), n, buf.d.data(), buf.d.data());
+    if (impl == 0) bitfield::Combine(bitfield::Op::And, buf.d.data(), buf.a.data(), buf.d.data(), n, Best());
+    if (impl == 2) bitfield::CombineRef(bitfield::Op::And, buf.d.data(), buf.a.data(), buf.d.data(), n);
     benchmark::DoNotOptimize(buf.d.data());
   }
   SetBytes(state);
@@ -125,8 +125,8 @@ void ShiftBy3(benchmark::State& state) {
   Buffers buf(static_cast<size_t>(state.range(0)));
   const int32_t n = Bits(state);
   for (auto _ : state) {
-    if (impl == 0) bitfield::Shift(buf.a.data(), n, 3, Best());
-    if (impl == 2) bitfield::bytewise::Shift(buf.a.data(), n, 3);
+    if (impl == 0) bitfield::Shift(buf.a.data(), 3, n, Best());
+    if (impl == 2) bitfield::ShiftRef(buf.a.data(), 3, n);
     benchmark::DoNotOptimize(buf.a.data());
   }
   SetBytes(state);
@@ -140,8 +140,8 @@ void FindFalseDense(benchmark::State& state) {
   const int32_t n = Bits(state);
   for (auto _ : state) {
     int32_t hit = 0;
-    if (impl == 0) hit = bitfield::Find(buf.a.data(), n, 0, false, Best());
-    if (impl == 2) hit = bitfield::bytewise::Find(buf.a.data(), n, 0, false);
+    if (impl == 0) hit = bitfield::Find(buf.a.data(), 0, false, n, Best());
+    if (impl == 2) hit = bitfield::FindRef(buf.a.data(), 0, false, n);
     benchmark::DoNotOptimize(hit);
   }
   SetBytes(state);
@@ -154,8 +154,8 @@ void Compare(benchmark::State& state) {
   const int32_t n = Bits(state);
   for (auto _ : state) {
     int32_t hit = 0;
-    if (impl == 0) hit = bitfield::Compare(buf.a.data(), n, buf.b.data(), Best());
-    if (impl == 2) hit = bitfield::bytewise::Compare(buf.a.data(), n, buf.b.data());
+    if (impl == 0) hit = bitfield::Compare(buf.a.data(), buf.b.data(), n, Best());
+    if (impl == 2) hit = bitfield::CompareRef(buf.a.data(), buf.b.data(), n);
     benchmark::DoNotOptimize(hit);
   }
   SetBytes(state);
@@ -167,7 +167,7 @@ void Not(benchmark::State& state) {
   const int32_t n = Bits(state);
   for (auto _ : state) {
     if (impl == 0) bitfield::Not(buf.a.data(), n, Best());
-    if (impl == 2) bitfield::bytewise::Not(buf.a.data(), n);
+    if (impl == 2) bitfield::NotRef(buf.a.data(), n);
     benchmark::DoNotOptimize(buf.a.data());
   }
   SetBytes(state);
@@ -197,13 +197,13 @@ void Memchr(benchmark::State& state) {
 #define SIZES ->Arg(65536)->Arg(1048576)->Arg(16777216)
 BENCHMARK(CopyBitsShift3<0>)->Name("copybits_shift3/ours") SIZES;
 BENCHMARK(CopyBitsShift3<3>)->Name("copybits_shift3/sse2") SIZES;
-BENCHMARK(CopyBitsShift3<1>)->Name("copybits_shift3/words") SIZES;
+BENCHMARK(CopyBitsShift3<1>)->Name("copybits_shift3/scalar") SIZES;
 BENCHMARK(CopyBitsShift3<2>)->Name("copybits_shift3/ref") SIZES;
 BENCHMARK(CopyBitsAligned)->Name("copybits_aligned/ours") SIZES;
 BENCHMARK(Memmove)->Name("memmove/libc") SIZES;
 BENCHMARK(FindTrueSparse<0>)->Name("find_true_sparse/ours") SIZES;
 BENCHMARK(FindTrueSparse<3>)->Name("find_true_sparse/sse2") SIZES;
-BENCHMARK(FindTrueSparse<1>)->Name("find_true_sparse/words") SIZES;
+BENCHMARK(FindTrueSparse<1>)->Name("find_true_sparse/scalar") SIZES;
 BENCHMARK(FindTrueSparse<2>)->Name("find_true_sparse/ref") SIZES;
 BENCHMARK(Memchr)->Name("memchr/libc") SIZES;
 BENCHMARK(FindFalseDense<0>)->Name("find_false_dense/ours") SIZES;
@@ -212,7 +212,7 @@ BENCHMARK(Compare<0>)->Name("compare_equal/ours") SIZES;
 BENCHMARK(Compare<2>)->Name("compare_equal/ref") SIZES;
 BENCHMARK(And<0>)->Name("and/ours") SIZES;
 BENCHMARK(And<3>)->Name("and/sse2") SIZES;
-BENCHMARK(And<1>)->Name("and/words") SIZES;
+BENCHMARK(And<1>)->Name("and/scalar") SIZES;
 BENCHMARK(And<2>)->Name("and/ref") SIZES;
 BENCHMARK(AndInPlace<0>)->Name("and_inplace/ours") SIZES;
 BENCHMARK(AndInPlace<2>)->Name("and_inplace/ref") SIZES;

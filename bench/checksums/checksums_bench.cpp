@@ -1,8 +1,8 @@
 // The CRC engines against their peers, one program, bytes per second.
 //
 // Cases are <operation>/<implementation>, the argument the byte count:
-//   ours     the path the machine's dispatcher picks (the DLL's choice)
-//   fold256, fold128, slice8   our lower tiers, forced
+//   ours     the tier the machine's selection picks (the DLL's choice)
+//   vpclmul_avx2, pclmul, scalar   our lower tiers, forced
 //   ref      the byte-at-a-time reference path
 //   zlib     zlib's crc32
 //   isal     ISA-L, its own dispatch (its best tier on this machine)
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "checksums/kernels/crc_engines.h"
-#include "checksums/kernels/crc_paths.h"
+#include "checksums/kernels/crc_tiers.h"
 
 // ISA-L's per-tier functions: exported by the library, not declared by its headers.
 extern "C" {
@@ -45,7 +45,7 @@ const uint8_t* Data() {
 CrcKernels Tier(CpuLevel level) { return SelectCrcKernels(CapCpuFeatures(DetectedCpuFeatures(), level)); }
 
 // The 256-bit folding: this CPU made to look like one with VPCLMULQDQ but no AVX-512.
-CrcKernels Fold256() {
+CrcKernels VpclmulAvx2() {
   CpuFeatures f = CapCpuFeatures(DetectedCpuFeatures(), CpuLevel::Avx2);
   f.vpclmul = DetectedCpuFeatures().vpclmul;
   return SelectCrcKernels(f);
@@ -77,15 +77,15 @@ void CheckPeers() {
 const int kRegistered = [] {
   CheckPeers();
   Register("crc32/ours", [](benchmark::State& s) { Run(s, [](const uint8_t* p, int32_t n) { return Crc32(p, n); }); });
-  Register("crc32/fold256", [](benchmark::State& s) {
-    const CrcKernels k = Fold256();
+  Register("crc32/vpclmul_avx2", [](benchmark::State& s) {
+    const CrcKernels k = VpclmulAvx2();
     Run(s, [&](const uint8_t* p, int32_t n) { return Crc32With(k, p, n); });
   });
-  Register("crc32/fold128", [](benchmark::State& s) {
+  Register("crc32/pclmul", [](benchmark::State& s) {
     const CrcKernels k = Tier(CpuLevel::Sse41Pclmul);
     Run(s, [&](const uint8_t* p, int32_t n) { return Crc32With(k, p, n); });
   });
-  Register("crc32/slice8", [](benchmark::State& s) {
+  Register("crc32/scalar", [](benchmark::State& s) {
     const CrcKernels k = Tier(CpuLevel::Scalar);
     Run(s, [&](const uint8_t* p, int32_t n) { return Crc32With(k, p, n); });
   });
@@ -101,15 +101,15 @@ const int kRegistered = [] {
   });
 
   Register("crc16/ours", [](benchmark::State& s) { Run(s, [](const uint8_t* p, int32_t n) { return CrcCcitt(p, n); }); });
-  Register("crc16/fold256", [](benchmark::State& s) {
-    const CrcKernels k = Fold256();
+  Register("crc16/vpclmul_avx2", [](benchmark::State& s) {
+    const CrcKernels k = VpclmulAvx2();
     Run(s, [&](const uint8_t* p, int32_t n) { return CrcCcittWith(k, p, n); });
   });
-  Register("crc16/fold128", [](benchmark::State& s) {
+  Register("crc16/pclmul", [](benchmark::State& s) {
     const CrcKernels k = Tier(CpuLevel::Sse41Pclmul);
     Run(s, [&](const uint8_t* p, int32_t n) { return CrcCcittWith(k, p, n); });
   });
-  Register("crc16/slice8", [](benchmark::State& s) {
+  Register("crc16/scalar", [](benchmark::State& s) {
     const CrcKernels k = Tier(CpuLevel::Scalar);
     Run(s, [&](const uint8_t* p, int32_t n) { return CrcCcittWith(k, p, n); });
   });
@@ -132,15 +132,15 @@ const int kRegistered = [] {
   Register("vantor16/ours", [](benchmark::State& s) {
     Run(s, [](const uint8_t* p, int32_t n) { return CrcVantor(16, p, n); });
   });
-  Register("vantor64/fold256", [](benchmark::State& s) {
-    const CrcKernels k = Fold256();
+  Register("vantor64/vpclmul_avx2", [](benchmark::State& s) {
+    const CrcKernels k = VpclmulAvx2();
     Run(s, [&](const uint8_t* p, int32_t n) { return CrcVantorWith(k, 64, p, n); });
   });
-  Register("vantor64/fold128", [](benchmark::State& s) {
+  Register("vantor64/pclmul", [](benchmark::State& s) {
     const CrcKernels k = Tier(CpuLevel::Sse41Pclmul);
     Run(s, [&](const uint8_t* p, int32_t n) { return CrcVantorWith(k, 64, p, n); });
   });
-  Register("vantor64/slice8", [](benchmark::State& s) {
+  Register("vantor64/scalar", [](benchmark::State& s) {
     const CrcKernels k = Tier(CpuLevel::Scalar);
     Run(s, [&](const uint8_t* p, int32_t n) { return CrcVantorWith(k, 64, p, n); });
   });

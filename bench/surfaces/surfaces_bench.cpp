@@ -20,6 +20,7 @@
 #include <string>
 
 #include "rtaccess/kernels/pixel_rects.h"
+#include "rtaccess/kernels/pixel_rows_tiers.h"
 
 namespace {
 
@@ -69,10 +70,10 @@ void Add(const std::string& name, F pass) {
 }
 
 void RegisterAll() {
-  const PixelRowSet& ours = PixelRows();
-  const PixelRowSet& ref = kPixelRowsRef;
-  static const PixelRowSet avx2 = SelectPixelRows(CapCpuFeatures(DetectedCpuFeatures(), CpuLevel::Avx2));
-  static const PixelRowSet sse2 = SelectPixelRows(CapCpuFeatures(DetectedCpuFeatures(), CpuLevel::Sse2));
+  const PixelRowKernels& ours = ActivePixelRowKernels();
+  const PixelRowKernels& ref = kPixelRowKernelsRef;
+  static const PixelRowKernels avx2 = SelectPixelRowKernels(CapCpuFeatures(DetectedCpuFeatures(), CpuLevel::Avx2));
+  static const PixelRowKernels sse2 = SelectPixelRowKernels(CapCpuFeatures(DetectedCpuFeatures(), CpuLevel::Sse2));
   const bool wider = ours.combineForward[13] != avx2.combineForward[13];
   for (const auto& [impl, rows] : {std::pair{"ours", &ours}, std::pair{"ref", &ref}}) {
     Add(std::string("to_triples32/") + impl, [rows](Images& im) {

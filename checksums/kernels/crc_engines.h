@@ -9,16 +9,17 @@
 // A length of zero or less processes no bytes and gives the empty-input value. The
 // bytes are read, never written, and nothing outside [data, data + length) is read.
 //
-// Each engine has a byte-at-a-time reference path (*Ref) and faster paths with the
-// same results; CrcKernels is one choice of fast paths, picked once from the CPU's
-// features (crc_dispatch.cpp). The plain functions use the machine's best choice; the
-// *With forms take a choice, so tests and benchmarks can run every path.
+// Each engine has a byte-at-a-time reference path (*Ref) and faster tiers with the same
+// results. CrcKernels is one tier's steps for all three engines, picked once from the
+// CPU's features (crc_select.cpp; the shape every kernel family shares is in
+// common/kernel_family.h). The plain functions use the machine's tier; the *With forms
+// take one, so tests and benchmarks can run every tier.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "common/cpu_features.h"
+#include "common/kernel_family.h"
 
 struct VantorTables;
 
@@ -47,20 +48,19 @@ uint32_t Crc32Ref(const void* data, int32_t length);
 // it (crc_vantor_ref.cpp).
 uint64_t CrcVantorRef(int32_t width, const void* data, int32_t length);
 
-// --- the fast paths, picked by CPU features
+// --- the tiers, picked by CPU features (crc_tiers.h lists them)
 
 // Register-in, register-out steps over n bytes. The registers are the engines' raw
 // working values: no initial value or final XOR applied.
 struct CrcKernels {
-  CpuLevel level;  // the tier these functions need
   const char* name;
   uint16_t (*ccitt)(uint16_t r, const uint8_t* p, size_t n);
   uint32_t (*crc32)(uint32_t r, const uint8_t* p, size_t n);
   uint64_t (*vantor)(const VantorTables& t, uint64_t r, const uint8_t* p, size_t n);
 };
 
-// The best paths that `features` allows.
-CrcKernels SelectCrcKernels(const CpuFeatures& features);
+// The fastest tier that `features` allows.
+const CrcKernels& SelectCrcKernels(const CpuFeatures& features);
 // SelectCrcKernels(DetectedCpuFeatures()), chosen on the first call.
 const CrcKernels& ActiveCrcKernels();
 

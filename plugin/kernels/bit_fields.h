@@ -6,23 +6,27 @@
 // (n - 1) >> 3; when n is not a multiple of 8 only the low n & 7 bits of the last byte
 // belong to it and no routine changes the others. A size of 0 or less is an empty
 // field. Every routine touches only the bytes that hold bits of the fields it is given.
+// Arguments come destination first, then the sources, then positions and values, and
+// the field's size in bits last.
 //
-// The routines work a machine word or a vector at a time on the whole bytes and use
-// the partial-byte masks only at the ends. Their results are those of the plain
-// byte-at-a-time order (bitfield::bytewise below), overlaps included:
+// A kernel family (common/kernel_family.h): the routines work a machine word or a
+// vector at a time on the whole bytes, through the primitives of a BitFieldKernels
+// table, and use the partial-byte masks (bit_masks.h) only at the ends. Their results
+// are those of the reference routines (*Ref below, one byte at a time), overlaps
+// included:
 //   - Copy and the combinations run from the lowest byte upward, so a destination that
 //     overlaps a source from above sees bytes it has already written (Copy with
-//     dest = src + 1 repeats the first byte over the whole field);
+//     dst = src + 1 repeats the first byte over the whole field);
 //   - CopyBits (and Shift, which is built on it) copies as if through a temporary.
 //
-// Each routine takes the table of primitives to use; the default is the best one this
-// CPU runs. Tests and benchmarks pass capped tables to reach every path.
+// Each routine that has primitives to choose takes the table to use; the default is
+// this machine's. Tests and benchmarks pass other tiers' tables (bit_fields_tiers.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "common/cpu_features.h"
+#include "common/kernel_family.h"
 
 namespace bitfield {
 
@@ -30,86 +34,72 @@ namespace bitfield {
 // source. NOr is (NOT a) OR (NOT b), NAnd is (NOT a) AND (NOT b), Diff is a AND NOT b.
 enum class Op : int { And, Or, XOr, NOr, NAnd, Diff, Copy, Not, Count };
 
-// Word-at-a-time primitives over whole bytes, one table per CPU tier.
-struct Kernels {
+// Primitives over whole bytes, one table per tier.
+struct BitFieldKernels {
+  const char* name;
   // Bit index of the first bit that differs from `skip` in `count` bytes at p (every
   // byte is compared with skip: 0x00 finds a 1 bit, 0xFF a 0 bit); -1 if none.
-  int64_t (*firstBitNotEqual)(const uint8_t* p, size_t count, uint8_t skip);
+  int64_t (*firstBitNotEqual)(const uint8_t* p, uint8_t skip, size_t count);
   // Bit index of the first bit at which `count` bytes at a and b differ; -1 if none.
   int64_t (*firstDifference)(const uint8_t* a, const uint8_t* b, size_t count);
   // d[i] = op(a[i], b[i]) for i = 0 to count - 1, with the result of doing it one byte
   // at a time from i = 0 upward however d overlaps a or b.
-  void (*combine[static_cast<int>(Op::Count)])(const uint8_t* a, const uint8_t* b, uint8_t* d, size_t count);
+  void (*combine[static_cast<int>(Op::Count)])(uint8_t* d, const uint8_t* a, const uint8_t* b, size_t count);
   // Destination bytes [first, first + count) of a copy whose source bits sit `shift`
   // places lower (shift 1..7) or higher (-7..-1) within the bytes: dst[k] takes the
   // bits of src[k] and src[k - 1] (shift > 0) or src[k] and src[k + 1] (shift < 0),
   // all of which must belong to the source. Runs from the top down when `backward`.
-  void (*copyShifted)(const uint8_t* src, uint8_t* dst, size_t first, size_t count, int shift, bool backward);
-  const char* name;
+  void (*copyShifted)(uint8_t* dst, const uint8_t* src, int shift, bool backward, size_t first, size_t count);
 };
 
-// The table for a set of CPU features, and the one for this machine (picked once).
-const Kernels& KernelsFor(const CpuFeatures& features);
-const Kernels& DefaultKernels();
+// The fastest table that `features` allow.
+const BitFieldKernels& SelectBitFieldKernels(const CpuFeatures& features);
+// SelectBitFieldKernels(DetectedCpuFeatures()), chosen on the first call.
+const BitFieldKernels& ActiveBitFieldKernels();
 
-// The scalar tier (64-bit words), always present; the SSE2 and AVX2 tiers hand their
-// short ranges and tails to it.
-extern const Kernels kScalarKernels;
-
-// True if 0 <= bitNum < n and the bit is 1.
-bool Bit(const uint8_t* base, int32_t n, int32_t bitNum);
-// If 0 <= bitNum < n, sets the bit to `value`; otherwise does nothing.
-void Set(uint8_t* base, int32_t n, int32_t bitNum, bool value);
-// Bits 0 to n - 1 become 0.
-void Clear(uint8_t* base, int32_t n);
-// True if bits 0 to n - 1 are all 0 (true for an empty field).
-bool Empty(const uint8_t* base, int32_t n, const Kernels& k = DefaultKernels());
-// Inverts bits 0 to n - 1.
-void Not(uint8_t* base, int32_t n, const Kernels& k = DefaultKernels());
-// dest bit i = op(src1 bit i, src2 bit i) for i = 0 to n - 1 (op is not Copy or Not).
-void Combine(Op op, const uint8_t* src1, int32_t n, const uint8_t* src2, uint8_t* dest,
-             const Kernels& k = DefaultKernels());
-// dest bit i = src bit i for i = 0 to n - 1, in increasing byte order.
-void Copy(const uint8_t* src, int32_t n, uint8_t* dest);
+// True if 0 <= bitNum < nbits and the bit is 1.
+bool Bit(const uint8_t* base, int32_t bitNum, int32_t nbits);
+// If 0 <= bitNum < nbits, sets the bit to `value`; otherwise does nothing.
+void Set(uint8_t* base, int32_t bitNum, bool value, int32_t nbits);
+// Bits 0 to nbits - 1 become 0.
+void Clear(uint8_t* base, int32_t nbits);
+// True if bits 0 to nbits - 1 are all 0 (true for an empty field).
+bool Empty(const uint8_t* base, int32_t nbits, const BitFieldKernels& k = ActiveBitFieldKernels());
+// Inverts bits 0 to nbits - 1.
+void Not(uint8_t* base, int32_t nbits, const BitFieldKernels& k = ActiveBitFieldKernels());
+// dst bit i = op(src1 bit i, src2 bit i) for i = 0 to nbits - 1 (op is not Copy or Not).
+void Combine(Op op, uint8_t* dst, const uint8_t* src1, const uint8_t* src2, int32_t nbits,
+             const BitFieldKernels& k = ActiveBitFieldKernels());
+// dst bit i = src bit i for i = 0 to nbits - 1, in increasing byte order.
+void Copy(uint8_t* dst, const uint8_t* src, int32_t nbits);
 // Moves the field's bits `shiftCount` places toward higher bit numbers (negative:
-// lower); zeros enter. A shift whose magnitude is n or more changes nothing.
-void Shift(uint8_t* base, int32_t n, int32_t shiftCount, const Kernels& k = DefaultKernels());
-// The lowest bit number i with startBit <= i < n whose bit equals `value`; -1 if none.
-// A negative startBit searches from 0.
-int32_t Find(const uint8_t* base, int32_t n, int32_t startBit, bool value, const Kernels& k = DefaultKernels());
+// lower); zeros enter. A shift whose magnitude is nbits or more changes nothing.
+void Shift(uint8_t* base, int32_t shiftCount, int32_t nbits, const BitFieldKernels& k = ActiveBitFieldKernels());
+// The lowest bit number i with startBit <= i < nbits whose bit equals `value`; -1 if
+// none. A negative startBit searches from 0.
+int32_t Find(const uint8_t* base, int32_t startBit, bool value, int32_t nbits,
+             const BitFieldKernels& k = ActiveBitFieldKernels());
 // -1 if the two fields are equal; otherwise the lowest bit number at which they differ.
-int32_t Compare(const uint8_t* src1, int32_t n, const uint8_t* src2, const Kernels& k = DefaultKernels());
-// dest bit destBitOfs + i = src bit srcBitOfs + i for i = 0 to bits - 1, as if the
+int32_t Compare(const uint8_t* src1, const uint8_t* src2, int32_t nbits,
+                const BitFieldKernels& k = ActiveBitFieldKernels());
+// dst bit dstBitOfs + i = src bit srcBitOfs + i for i = 0 to nbits - 1, as if the
 // source bits were first copied to a temporary.
-void CopyBits(const uint8_t* src, int32_t srcBitOfs, uint8_t* dest, int32_t destBitOfs, int32_t bits,
-              const Kernels& k = DefaultKernels());
-// Bits bitOfs to bitOfs + bits - 1 become 0.
-void ClearBits(uint8_t* base, int32_t bitOfs, int32_t bits);
+void CopyBits(uint8_t* dst, int32_t dstBitOfs, const uint8_t* src, int32_t srcBitOfs, int32_t nbits,
+              const BitFieldKernels& k = ActiveBitFieldKernels());
+// Bits bitOfs to bitOfs + nbits - 1 become 0.
+void ClearBits(uint8_t* base, int32_t bitOfs, int32_t nbits);
 
-// The same routines one byte per step, in the order the results above are defined by.
-// Slow; kept as the yardstick the word-at-a-time routines are measured against.
-namespace bytewise {
-void Clear(uint8_t* base, int32_t n);
-bool Empty(const uint8_t* base, int32_t n);
-void Not(uint8_t* base, int32_t n);
-void Combine(Op op, const uint8_t* src1, int32_t n, const uint8_t* src2, uint8_t* dest);
-void Copy(const uint8_t* src, int32_t n, uint8_t* dest);
-void Shift(uint8_t* base, int32_t n, int32_t shiftCount);
-int32_t Find(const uint8_t* base, int32_t n, int32_t startBit, bool value);
-int32_t Compare(const uint8_t* src1, int32_t n, const uint8_t* src2);
-void CopyBits(const uint8_t* src, int32_t srcBitOfs, uint8_t* dest, int32_t destBitOfs, int32_t bits);
-void ClearBits(uint8_t* base, int32_t bitOfs, int32_t bits);
-}  // namespace bytewise
-
-// Internal: the scalar word primitives (used by the wider tiers for their tails) and
-// the vector tables.
-namespace detail {
-int64_t FirstBitNotEqualWords(const uint8_t* p, size_t count, uint8_t skip);
-int64_t FirstDifferenceWords(const uint8_t* a, const uint8_t* b, size_t count);
-void CombineWords(Op op, const uint8_t* a, const uint8_t* b, uint8_t* d, size_t count);
-void CopyShiftedWords(const uint8_t* src, uint8_t* dst, size_t first, size_t count, int shift, bool backward);
-extern const Kernels kSse2Kernels;
-extern const Kernels kAvx2Kernels;
-}  // namespace detail
+// The reference routines: one byte per step, in the order the results above are defined
+// by (bit_fields_ref.cpp). Slow; the yardstick the routines above are measured against.
+void ClearRef(uint8_t* base, int32_t nbits);
+bool EmptyRef(const uint8_t* base, int32_t nbits);
+void NotRef(uint8_t* base, int32_t nbits);
+void CombineRef(Op op, uint8_t* dst, const uint8_t* src1, const uint8_t* src2, int32_t nbits);
+void CopyRef(uint8_t* dst, const uint8_t* src, int32_t nbits);
+void ShiftRef(uint8_t* base, int32_t shiftCount, int32_t nbits);
+int32_t FindRef(const uint8_t* base, int32_t startBit, bool value, int32_t nbits);
+int32_t CompareRef(const uint8_t* src1, const uint8_t* src2, int32_t nbits);
+void CopyBitsRef(uint8_t* dst, int32_t dstBitOfs, const uint8_t* src, int32_t srcBitOfs, int32_t nbits);
+void ClearBitsRef(uint8_t* base, int32_t bitOfs, int32_t nbits);
 
 }  // namespace bitfield

@@ -6,12 +6,9 @@
 // arithmetic is done in 64 bits so that no clipping step can overflow.
 #include "plugin/kernels/int_bits.h"
 
-namespace {
+#include "plugin/kernels/bit_masks.h"
 
-// 2^n - 1 for n = 0..32.
-constexpr uint32_t LowMask(int64_t n) {
-  return n >= 32 ? 0xffffffffu : (uint32_t{1} << n) - 1;
-}
+namespace {
 
 // Magnitude of a negative count modulo 32, computed on the bit pattern.
 constexpr uint32_t RightDistance(int32_t count) { return (0u - static_cast<uint32_t>(count)) & 31; }
@@ -44,8 +41,8 @@ int32_t BitwiseRotate(int32_t value, int32_t count, int32_t offset, int32_t widt
   if (r == 0) return value;
 
   const uint32_t v = static_cast<uint32_t>(value);
-  const uint32_t mask = LowMask(w) << off;
-  const uint32_t low = v & (LowMask(r) << off);  // bits that wrap round to the top
+  const uint32_t mask = LowMask<uint32_t>(w) << off;
+  const uint32_t low = v & (LowMask<uint32_t>(r) << off);  // bits that wrap round to the top
   const uint32_t field = ((low << (w - r)) | ((v & mask) >> r)) & mask;
   return static_cast<int32_t>(field | (v & ~mask));
 }

@@ -27,22 +27,22 @@ void PackedToRows(SurfacePixels s, int32_t left, int32_t top, int32_t width, int
 }  // namespace
 
 void PixelsToTriples32(SurfacePixels surface, int32_t left, int32_t top, int32_t width, int32_t height,
-                       uint8_t* triples, const PixelRowSet& rows) {
+                       uint8_t* triples, const PixelRowKernels& rows) {
   RowsToPacked(surface, left, top, width, height, 4, triples, rows.pixelsToTriples32);
 }
 
 void PixelsToTriples24(SurfacePixels surface, int32_t left, int32_t top, int32_t width, int32_t height,
-                       uint8_t* triples, const PixelRowSet& rows) {
+                       uint8_t* triples, const PixelRowKernels& rows) {
   RowsToPacked(surface, left, top, width, height, 3, triples, rows.swapTriples);
 }
 
 void TriplesToPixels32(SurfacePixels surface, int32_t left, int32_t top, int32_t width, int32_t height,
-                       const uint8_t* triples, const PixelRowSet& rows) {
+                       const uint8_t* triples, const PixelRowKernels& rows) {
   PackedToRows(surface, left, top, width, height, 4, triples, rows.triplesToPixels32);
 }
 
 void TriplesToPixels24(SurfacePixels surface, int32_t left, int32_t top, int32_t width, int32_t height,
-                       const uint8_t* triples, const PixelRowSet& rows) {
+                       const uint8_t* triples, const PixelRowKernels& rows) {
   PackedToRows(surface, left, top, width, height, 3, triples, rows.swapTriples);
 }
 
@@ -66,7 +66,7 @@ void CopyRows(SurfacePixels dest, int32_t dx, int32_t dy, SurfacePixels src, int
 }
 
 void CombineRows(SurfacePixels dest, int32_t dx, int32_t dy, SurfacePixels src, int32_t sx, int32_t sy,
-                 int32_t width, int32_t height, int32_t bytesPerPixel, int op, const PixelRowSet& rows) {
+                 int32_t width, int32_t height, int32_t bytesPerPixel, int op, const PixelRowKernels& rows) {
   const size_t rowLength = static_cast<size_t>(width) * static_cast<size_t>(bytesPerPixel);
   const uint8_t* s = PixelAt(src, sx, sy, bytesPerPixel);
   uint8_t* d = PixelAt(dest, dx, dy, bytesPerPixel);
@@ -96,14 +96,14 @@ void FillRows(SurfacePixels surface, int32_t x, int32_t y, int32_t width, int32_
 }
 
 void CopyRows32To24(SurfacePixels dest, int32_t dx, int32_t dy, SurfacePixels src, int32_t sx, int32_t sy,
-                    int32_t width, int32_t height, const PixelRowSet& rows) {
+                    int32_t width, int32_t height, const PixelRowKernels& rows) {
   const uint8_t* s = PixelAt(src, sx, sy, 4);
   uint8_t* d = PixelAt(dest, dx, dy, 3);
   for (int32_t r = 0; r < height; ++r, s += src.rowBytes, d += dest.rowBytes) rows.pixels32ToPixels24(s, d, width);
 }
 
 void CopyRows24To32(SurfacePixels dest, int32_t dx, int32_t dy, SurfacePixels src, int32_t sx, int32_t sy,
-                    int32_t width, int32_t height, const PixelRowSet& rows) {
+                    int32_t width, int32_t height, const PixelRowKernels& rows) {
   const uint8_t* s = PixelAt(src, sx, sy, 3);
   uint8_t* d = PixelAt(dest, dx, dy, 4);
   for (int32_t r = 0; r < height; ++r, s += src.rowBytes, d += dest.rowBytes) rows.pixels24ToPixels32(s, d, width);

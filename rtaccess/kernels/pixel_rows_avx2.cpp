@@ -1,4 +1,5 @@
-// Pixel rows with AVX2; the pixels that do not fill a step go to the reference rows.
+// The conversion rows of the Avx2 tier; the pixels that do not fill a step go to the
+// reference rows.
 //
 // `vpshufb` works within each 128-bit half, so the conversions move whole dwords
 // across halves with `vpermd`. Four bytes to three, 32 pixels per step: each load of
@@ -12,9 +13,10 @@
 // The triple swap has no AVX2 form: its SSSE3 row already runs at memory speed.
 #include <immintrin.h>
 
-#include "rtaccess/kernels/pixel_rows.h"
+#include "common/kernel_family.h"
+#include "rtaccess/kernels/pixel_rows_tiers.h"
 
-#define PLUG_AVX2 __attribute__((target("avx2")))
+PLUG_TARGET_BEGIN(AVX2)
 
 namespace {
 
@@ -31,11 +33,11 @@ alignas(32) constexpr int8_t kRgbToQuad[32] = {2, 1, 0, Z, 5, 4, 3, Z, 8, 7, 6, 
 alignas(32) constexpr int8_t kBgrToQuad[32] = {0, 1, 2, Z, 3, 4, 5, Z, 6, 7, 8, Z, 9, 10, 11, Z,
                                                0, 1, 2, Z, 3, 4, 5, Z, 6, 7, 8, Z, 9, 10, 11, Z};
 
-PLUG_AVX2 inline __m256i Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-PLUG_AVX2 inline void Store(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
-PLUG_AVX2 inline __m256i Mask(const int8_t* m) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m)); }
+inline __m256i Load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+inline void Store(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+inline __m256i Mask(const int8_t* m) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(m)); }
 
-PLUG_AVX2 inline int32_t QuadsToTriples(const uint8_t* src, uint8_t* dst, int32_t width, const int8_t* mask) {
+inline int32_t QuadsToTriples(const uint8_t* src, uint8_t* dst, int32_t width, const int8_t* mask) {
   const __m256i shuffle = Mask(mask);
   // Dwords of s0..s3 that hold bytes: 0, 1, 2 and 4, 5, 6 (don't-care slots are 0).
   const __m256i p0a = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 0, 0), p0b = _mm256_setr_epi32(0, 0, 0, 0, 0, 0, 0, 1);
@@ -57,7 +59,7 @@ PLUG_AVX2 inline int32_t QuadsToTriples(const uint8_t* src, uint8_t* dst, int32_
   return x;
 }
 
-PLUG_AVX2 inline int32_t TriplesToQuads(const uint8_t* src, uint8_t* dst, int32_t width, const int8_t* mask) {
+inline int32_t TriplesToQuads(const uint8_t* src, uint8_t* dst, int32_t width, const int8_t* mask) {
   const __m256i shuffle = Mask(mask);
   const __m256i spreadLow = _mm256_setr_epi32(0, 1, 2, 0, 3, 4, 5, 0);   // bytes 0..23 of a load at 0
   const __m256i spreadHigh = _mm256_setr_epi32(2, 3, 4, 0, 5, 6, 7, 0);  // bytes 24..47 of a load at 16
@@ -74,22 +76,24 @@ PLUG_AVX2 inline int32_t TriplesToQuads(const uint8_t* src, uint8_t* dst, int32_
 
 }  // namespace
 
-PLUG_AVX2 void PixelsToTriples32RowAvx2(const uint8_t* src, uint8_t* dst, int32_t width) {
+void PixelsToTriples32RowAvx2(const uint8_t* src, uint8_t* dst, int32_t width) {
   const int32_t done = QuadsToTriples(src, dst, width, kQuadToRgb);
   PixelsToTriples32RowRef(src + 4 * done, dst + 3 * done, width - done);
 }
 
-PLUG_AVX2 void Pixels32ToPixels24RowAvx2(const uint8_t* src, uint8_t* dst, int32_t width) {
+void Pixels32ToPixels24RowAvx2(const uint8_t* src, uint8_t* dst, int32_t width) {
   const int32_t done = QuadsToTriples(src, dst, width, kQuadToBgr);
   Pixels32ToPixels24RowRef(src + 4 * done, dst + 3 * done, width - done);
 }
 
-PLUG_AVX2 void TriplesToPixels32RowAvx2(const uint8_t* src, uint8_t* dst, int32_t width) {
+void TriplesToPixels32RowAvx2(const uint8_t* src, uint8_t* dst, int32_t width) {
   const int32_t done = TriplesToQuads(src, dst, width, kRgbToQuad);
   TriplesToPixels32RowRef(src + 3 * done, dst + 4 * done, width - done);
 }
 
-PLUG_AVX2 void Pixels24ToPixels32RowAvx2(const uint8_t* src, uint8_t* dst, int32_t width) {
+void Pixels24ToPixels32RowAvx2(const uint8_t* src, uint8_t* dst, int32_t width) {
   const int32_t done = TriplesToQuads(src, dst, width, kBgrToQuad);
   Pixels24ToPixels32RowRef(src + 3 * done, dst + 4 * done, width - done);
 }
+
+PLUG_TARGET_END()

@@ -1,53 +1,49 @@
-// The one place that picks rows by CPU features. Each row takes the fastest form the
-// features allow: combine rows SSE2, then AVX2, then AVX-512BW; conversions SSSE3,
-// then AVX2 (the triple swap stays SSSE3). Below SSE2 everything is the reference.
-#include "rtaccess/kernels/pixel_rows.h"
+// The tier tables of the pixel rows and the one place that picks among them by CPU
+// features: combining rows SSE2, then AVX2, then AVX-512BW; conversions SSSE3, then
+// AVX2 (the triple swap stays SSSE3). Below SSE2 everything is the reference.
+#include "rtaccess/kernels/pixel_rows_tiers.h"
 
-PixelRowSet SelectPixelRows(const CpuFeatures& features) {
-  PixelRowSet rows = kPixelRowsRef;
-  if (features.sse2) {
-    for (int op = 0; op < kCombineOperatorCount; ++op) {
-      rows.combineForward[op] = kCombineForwardSse2[op];
-      rows.combineBackward[op] = kCombineBackwardSse2[op];
-    }
-  }
-  if (features.ssse3) {
-    rows.pixelsToTriples32 = PixelsToTriples32RowSsse3;
-    rows.triplesToPixels32 = TriplesToPixels32RowSsse3;
-    rows.swapTriples = SwapTriplesRowSsse3;
-    rows.pixels32ToPixels24 = Pixels32ToPixels24RowSsse3;
-    rows.pixels24ToPixels32 = Pixels24ToPixels32RowSsse3;
-  }
-  if (features.avx2) {
-    rows.pixelsToTriples32 = PixelsToTriples32RowAvx2;
-    rows.triplesToPixels32 = TriplesToPixels32RowAvx2;
-    rows.pixels32ToPixels24 = Pixels32ToPixels24RowAvx2;
-    rows.pixels24ToPixels32 = Pixels24ToPixels32RowAvx2;
-    for (int op = 0; op < kCombineOperatorCount; ++op) {
-      rows.combineForward[op] = kCombineForwardAvx2[op];
-      rows.combineBackward[op] = kCombineBackwardAvx2[op];
-    }
-  }
-  // AVX-512F/BW count only where the OS saves the wider registers (see cpu_features).
-  if (features.avx2 && features.avx512f && features.avx512bw) {
-    for (int op = 0; op < kCombineOperatorCount; ++op) {
-      rows.combineForward[op] = kCombineForwardAvx512[op];
-      rows.combineBackward[op] = kCombineBackwardAvx512[op];
-    }
-  }
-  return rows;
+constinit const PixelRowKernels kPixelRowKernelsRef = {
+    "ref",
+    PixelsToTriples32RowRef, TriplesToPixels32RowRef, SwapTriplesRowRef, Pixels32ToPixels24RowRef,
+    Pixels24ToPixels32RowRef, kCombineForwardRef, kCombineBackwardRef,
+};
+
+constinit const PixelRowKernels kPixelRowKernelsSse2 = {
+    "sse2",
+    PixelsToTriples32RowRef, TriplesToPixels32RowRef, SwapTriplesRowRef, Pixels32ToPixels24RowRef,
+    Pixels24ToPixels32RowRef, kCombineForwardSse2, kCombineBackwardSse2,
+};
+
+constinit const PixelRowKernels kPixelRowKernelsSsse3 = {
+    "ssse3",
+    PixelsToTriples32RowSsse3, TriplesToPixels32RowSsse3, SwapTriplesRowSsse3, Pixels32ToPixels24RowSsse3,
+    Pixels24ToPixels32RowSsse3, kCombineForwardSse2, kCombineBackwardSse2,
+};
+
+constinit const PixelRowKernels kPixelRowKernelsAvx2 = {
+    "avx2",
+    PixelsToTriples32RowAvx2, TriplesToPixels32RowAvx2, SwapTriplesRowSsse3, Pixels32ToPixels24RowAvx2,
+    Pixels24ToPixels32RowAvx2, kCombineForwardAvx2, kCombineBackwardAvx2,
+};
+
+constinit const PixelRowKernels kPixelRowKernelsAvx512 = {
+    "avx512",
+    PixelsToTriples32RowAvx2, TriplesToPixels32RowAvx2, SwapTriplesRowSsse3, Pixels32ToPixels24RowAvx2,
+    Pixels24ToPixels32RowAvx2, kCombineForwardAvx512, kCombineBackwardAvx512,
+};
+
+// AVX-512F/BW count only where the OS saves the wider registers (see cpu_features).
+const PixelRowKernels& SelectPixelRowKernels(const CpuFeatures& f) {
+  if (HasAvx512(f)) return kPixelRowKernelsAvx512;
+  if (HasAvx2(f)) return kPixelRowKernelsAvx2;
+  if (HasSsse3(f)) return kPixelRowKernelsSsse3;
+  if (HasSse2(f)) return kPixelRowKernelsSse2;
+  return kPixelRowKernelsRef;
 }
 
 namespace {
-// Chosen on first use (no static constructors in the DLL); the host is single threaded.
-PixelRowSet gRows;
-bool gChosen = false;
+constinit ActiveKernels<PixelRowKernels, SelectPixelRowKernels> gActive;
 }  // namespace
 
-const PixelRowSet& PixelRows() {
-  if (!gChosen) {
-    gRows = SelectPixelRows(DetectedCpuFeatures());
-    gChosen = true;
-  }
-  return gRows;
-}
+const PixelRowKernels& ActivePixelRowKernels() { return *gActive.Get(); }

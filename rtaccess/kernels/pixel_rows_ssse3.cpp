@@ -1,5 +1,5 @@
-// Pixel rows with SSSE3 byte shuffles, 16 pixels per step; the last width mod 16
-// pixels go to the reference rows.
+// The conversion rows of the Ssse3 tier: SSSE3 byte shuffles, 16 pixels per step; the
+// last width mod 16 pixels go to the reference rows.
 //
 // Four bytes to three (depth 32 to triples or to depth 24): each 16-byte load of four
 // pixels is shuffled to twelve bytes at the bottom of the register; four such are
@@ -11,9 +11,10 @@
 // shuffle per input, ORed together. No load reaches past the pixels of the step.
 #include <tmmintrin.h>
 
-#include "rtaccess/kernels/pixel_rows.h"
+#include "common/kernel_family.h"
+#include "rtaccess/kernels/pixel_rows_tiers.h"
 
-#define PLUG_SSSE3 __attribute__((target("ssse3")))
+PLUG_TARGET_BEGIN(SSSE3)
 
 namespace {
 
@@ -45,11 +46,11 @@ constexpr SwapMasks MakeSwapMasks() {
 }
 constexpr SwapMasks kSwap = MakeSwapMasks();
 
-PLUG_SSSE3 inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-PLUG_SSSE3 inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
-PLUG_SSSE3 inline __m128i Mask(const int8_t* m) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(m)); }
+inline __m128i Load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Mask(const int8_t* m) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(m)); }
 
-PLUG_SSSE3 inline int32_t QuadsToTriples(const uint8_t* src, uint8_t* dst, int32_t width, const int8_t* mask) {
+inline int32_t QuadsToTriples(const uint8_t* src, uint8_t* dst, int32_t width, const int8_t* mask) {
   const __m128i shuffle = Mask(mask);
   int32_t x = 0;
   for (; x + 16 <= width; x += 16, src += 64, dst += 48) {
@@ -64,7 +65,7 @@ PLUG_SSSE3 inline int32_t QuadsToTriples(const uint8_t* src, uint8_t* dst, int32
   return x;
 }
 
-PLUG_SSSE3 inline int32_t TriplesToQuads(const uint8_t* src, uint8_t* dst, int32_t width, const int8_t* mask) {
+inline int32_t TriplesToQuads(const uint8_t* src, uint8_t* dst, int32_t width, const int8_t* mask) {
   const __m128i shuffle = Mask(mask);
   int32_t x = 0;
   for (; x + 16 <= width; x += 16, src += 48, dst += 64) {
@@ -81,27 +82,27 @@ PLUG_SSSE3 inline int32_t TriplesToQuads(const uint8_t* src, uint8_t* dst, int32
 
 }  // namespace
 
-PLUG_SSSE3 void PixelsToTriples32RowSsse3(const uint8_t* src, uint8_t* dst, int32_t width) {
+void PixelsToTriples32RowSsse3(const uint8_t* src, uint8_t* dst, int32_t width) {
   const int32_t done = QuadsToTriples(src, dst, width, kQuadToRgb);
   PixelsToTriples32RowRef(src + 4 * done, dst + 3 * done, width - done);
 }
 
-PLUG_SSSE3 void Pixels32ToPixels24RowSsse3(const uint8_t* src, uint8_t* dst, int32_t width) {
+void Pixels32ToPixels24RowSsse3(const uint8_t* src, uint8_t* dst, int32_t width) {
   const int32_t done = QuadsToTriples(src, dst, width, kQuadToBgr);
   Pixels32ToPixels24RowRef(src + 4 * done, dst + 3 * done, width - done);
 }
 
-PLUG_SSSE3 void TriplesToPixels32RowSsse3(const uint8_t* src, uint8_t* dst, int32_t width) {
+void TriplesToPixels32RowSsse3(const uint8_t* src, uint8_t* dst, int32_t width) {
   const int32_t done = TriplesToQuads(src, dst, width, kRgbToQuad);
   TriplesToPixels32RowRef(src + 3 * done, dst + 4 * done, width - done);
 }
 
-PLUG_SSSE3 void Pixels24ToPixels32RowSsse3(const uint8_t* src, uint8_t* dst, int32_t width) {
+void Pixels24ToPixels32RowSsse3(const uint8_t* src, uint8_t* dst, int32_t width) {
   const int32_t done = TriplesToQuads(src, dst, width, kBgrToQuad);
   Pixels24ToPixels32RowRef(src + 3 * done, dst + 4 * done, width - done);
 }
 
-PLUG_SSSE3 void SwapTriplesRowSsse3(const uint8_t* src, uint8_t* dst, int32_t width) {
+void SwapTriplesRowSsse3(const uint8_t* src, uint8_t* dst, int32_t width) {
   const __m128i m00 = Mask(kSwap.m[0][0]), m01 = Mask(kSwap.m[0][1]);
   const __m128i m10 = Mask(kSwap.m[1][0]), m11 = Mask(kSwap.m[1][1]), m12 = Mask(kSwap.m[1][2]);
   const __m128i m21 = Mask(kSwap.m[2][1]), m22 = Mask(kSwap.m[2][2]);
@@ -117,3 +118,5 @@ PLUG_SSSE3 void SwapTriplesRowSsse3(const uint8_t* src, uint8_t* dst, int32_t wi
   }
   SwapTriplesRowRef(src, dst, width - x);
 }
+
+PLUG_TARGET_END()

@@ -15,7 +15,6 @@
 namespace {
 
 using bitfield::Op;
-namespace bytewise = bitfield::bytewise;
 
 constexpr int32_t kSmallMost = 3 * 64;
 constexpr int kLargeSizes = 16;
@@ -52,13 +51,13 @@ struct Buffers {
   }
 };
 
-void CheckOneField(const bitfield::Kernels& k, Tally& t, Buffers& m, Random& rng, int32_t n, bool guardAfter) {
+void CheckOneField(const bitfield::BitFieldKernels& k, Tally& t, Buffers& m, Random& rng, int32_t n, bool guardAfter) {
   const uint32_t size = BytesOf(n);
   uint8_t* f = guardAfter ? m.a.EndingAtGuard(size) : m.a.StartingAtGuard();
   FillField(rng, m.startA, size);
 
   memcpy(f, m.startA, size);
-  EXPECT_SAME(t, bitfield::Empty(f, n, k), bytewise::Empty(m.startA, n), "Empty n %d", n);
+  EXPECT_SAME(t, bitfield::Empty(f, n, k), bitfield::EmptyRef(m.startA, n), "Empty n %d", n);
   if (n > 0) {
     // Empty but for the bits past the field, then with only its last bit set.
     memset(f, 0, size);
@@ -66,13 +65,13 @@ void CheckOneField(const bitfield::Kernels& k, Tally& t, Buffers& m, Random& rng
     EXPECT_SAME(t, bitfield::Empty(f, n, k), 1, "Empty with bits past the field, n %d", n);
     f[(n - 1) >> 3] |= static_cast<uint8_t>(1u << ((n - 1) & 7));
     EXPECT_SAME(t, bitfield::Empty(f, n, k), 0, "Empty with the last bit, n %d", n);
-    EXPECT_SAME(t, bitfield::Find(f, n, 0, true, k), n - 1, "Find the last bit, n %d", n);
+    EXPECT_SAME(t, bitfield::Find(f, 0, true, n, k), n - 1, "Find the last bit, n %d", n);
   }
 
   memcpy(f, m.startA, size);
   memcpy(m.want, m.startA, size);
   bitfield::Not(f, n, k);
-  bytewise::Not(m.want, n);
+  bitfield::NotRef(m.want, n);
   SameBytes(t, f, m.want, size, "Not n %lld", n);
 
   // Searches from every start of a small field, from a sample of a large one.
@@ -80,7 +79,7 @@ void CheckOneField(const bitfield::Kernels& k, Tally& t, Buffers& m, Random& rng
   const int32_t step = n > kSmallMost ? 1 + n / 24 : 1;
   for (int32_t from = -2; from <= n + 1; from += step) {
     for (bool value : {true, false}) {
-      EXPECT_SAME(t, bitfield::Find(f, n, from, value, k), bytewise::Find(m.startA, n, from, value),
+      EXPECT_SAME(t, bitfield::Find(f, from, value, n, k), bitfield::FindRef(m.startA, from, value, n),
                   "Find n %d from %d value %d", n, from, value);
     }
   }
@@ -89,8 +88,8 @@ void CheckOneField(const bitfield::Kernels& k, Tally& t, Buffers& m, Random& rng
   auto shift = [&](int32_t s) {
     memcpy(f, m.startA, size);
     memcpy(m.want, m.startA, size);
-    bitfield::Shift(f, n, s, k);
-    bytewise::Shift(m.want, n, s);
+    bitfield::Shift(f, s, n, k);
+    bitfield::ShiftRef(m.want, s, n);
     SameBytes(t, f, m.want, size, "Shift n %lld by %lld", n, s);
   };
   for (int32_t s : {INT32_MIN, INT32_MIN + 1, INT32_MAX}) shift(s);
@@ -101,7 +100,7 @@ void CheckOneField(const bitfield::Kernels& k, Tally& t, Buffers& m, Random& rng
   }
 }
 
-void CheckTwoFields(const bitfield::Kernels& k, Tally& t, Buffers& m, Random& rng, int32_t n) {
+void CheckTwoFields(const bitfield::BitFieldKernels& k, Tally& t, Buffers& m, Random& rng, int32_t n) {
   const uint32_t size = BytesOf(n);
   uint8_t* a = m.a.EndingAtGuard(size);
   uint8_t* b = m.b.StartingAtGuard();
@@ -116,19 +115,19 @@ void CheckTwoFields(const bitfield::Kernels& k, Tally& t, Buffers& m, Random& rn
     const int o = static_cast<int>(op);
     memcpy(d, m.startD, size);
     memcpy(m.want, m.startD, size);
-    bitfield::Combine(op, a, n, b, d, k);
-    bytewise::Combine(op, m.startA, n, m.startB, m.want);
+    bitfield::Combine(op, d, a, b, n, k);
+    bitfield::CombineRef(op, m.want, m.startA, m.startB, n);
     SameBytes(t, d, m.want, size, "Combine op %lld n %lld", o, n);
     // In place: the destination is the first source, then the second.
     memcpy(d, m.startD, size);
     memcpy(m.want, m.startD, size);
-    bitfield::Combine(op, d, n, b, d, k);
-    bytewise::Combine(op, m.want, n, m.startB, m.want);
+    bitfield::Combine(op, d, d, b, n, k);
+    bitfield::CombineRef(op, m.want, m.want, m.startB, n);
     SameBytes(t, d, m.want, size, "Combine op %lld n %lld into the first source", o, n);
     memcpy(d, m.startD, size);
     memcpy(m.want, m.startD, size);
-    bitfield::Combine(op, a, n, d, d, k);
-    bytewise::Combine(op, m.startA, n, m.want, m.want);
+    bitfield::Combine(op, d, a, d, n, k);
+    bitfield::CombineRef(op, m.want, m.startA, m.want, n);
     SameBytes(t, d, m.want, size, "Combine op %lld n %lld into the second source", o, n);
   }
   SameBytes(t, a, m.startA, size, "sources unchanged, n %lld", n);
@@ -136,18 +135,18 @@ void CheckTwoFields(const bitfield::Kernels& k, Tally& t, Buffers& m, Random& rn
 
   // Compare: equal fields, then one bit different anywhere in the field.
   memcpy(d, m.startA, size);
-  EXPECT_SAME(t, bitfield::Compare(a, n, d, k), bytewise::Compare(m.startA, n, m.startA), "Compare equal n %d", n);
+  EXPECT_SAME(t, bitfield::Compare(a, d, n, k), bitfield::CompareRef(m.startA, m.startA, n), "Compare equal n %d", n);
   if (n > 0) {
     const int32_t bit = static_cast<int32_t>(rng.Below(static_cast<uint32_t>(n)));
     d[bit >> 3] ^= static_cast<uint8_t>(1u << (bit & 7));
-    EXPECT_SAME(t, bitfield::Compare(a, n, d, k), bit, "Compare n %d differing at %d", n, bit);
+    EXPECT_SAME(t, bitfield::Compare(a, d, n, k), bit, "Compare n %d differing at %d", n, bit);
   }
-  EXPECT_SAME(t, bitfield::Compare(a, n, b, k), bytewise::Compare(m.startA, n, m.startB), "Compare n %d", n);
+  EXPECT_SAME(t, bitfield::Compare(a, b, n, k), bitfield::CompareRef(m.startA, m.startB, n), "Compare n %d", n);
 }
 
 // CopyBits within one buffer: source and destination offsets a distance apart in
 // both directions, so the ranges overlap whenever the distance is below the length.
-void CheckOverlaps(const bitfield::Kernels& k, Tally& t, Buffers& m, Random& rng) {
+void CheckOverlaps(const bitfield::BitFieldKernels& k, Tally& t, Buffers& m, Random& rng) {
   constexpr int32_t kBits = 700;
   constexpr uint32_t kSpan = (kBits + 2 * 520) / 8 + 4;
   uint8_t* p = m.a.EndingAtGuard(kSpan);
@@ -158,8 +157,8 @@ void CheckOverlaps(const bitfield::Kernels& k, Tally& t, Buffers& m, Random& rng
         FillField(rng, m.startA, kSpan);
         memcpy(p, m.startA, kSpan);
         memcpy(m.want, m.startA, kSpan);
-        bitfield::CopyBits(p, from, p, to, kBits, k);
-        bytewise::CopyBits(m.want, from, m.want, to, kBits);
+        bitfield::CopyBits(p, to, p, from, kBits, k);
+        bitfield::CopyBitsRef(m.want, to, m.want, from, kBits);
         SameBytes(t, p, m.want, kSpan, "CopyBits overlapping, from bit %lld to bit %lld", from, to);
       }
     }
@@ -176,8 +175,8 @@ void CheckOverlaps(const bitfield::Kernels& k, Tally& t, Buffers& m, Random& rng
         memcpy(src - 2, m.startB, span + 4);
         memcpy(dst - 2, m.startD, span + 4);
         memcpy(m.want, m.startD, span + 4);
-        bitfield::CopyBits(src, srcOfs, dst, dstOfs, bits, k);
-        bytewise::CopyBits(m.startB + 2, srcOfs, m.want + 2, dstOfs, bits);
+        bitfield::CopyBits(dst, dstOfs, src, srcOfs, bits, k);
+        bitfield::CopyBitsRef(m.want + 2, dstOfs, m.startB + 2, srcOfs, bits);
         SameBytes(t, dst - 2, m.want, span + 4, "CopyBits %lld bits from offset %lld to %lld", bits, srcOfs, dstOfs);
       }
     }
@@ -188,10 +187,10 @@ void CheckOverlaps(const bitfield::Kernels& k, Tally& t, Buffers& m, Random& rng
 
 void RunBitFieldChecks() {
   const CpuFeatures& detected = DetectedCpuFeatures();
-  const bitfield::Kernels* tiers[3];
+  const bitfield::BitFieldKernels* tiers[3];
   int tierCount = 0;
   for (CpuLevel level : {CpuLevel::Scalar, CpuLevel::Sse2, CpuLevel::Avx2}) {
-    const bitfield::Kernels& k = bitfield::KernelsFor(CapCpuFeatures(detected, level));
+    const bitfield::BitFieldKernels& k = bitfield::SelectBitFieldKernels(CapCpuFeatures(detected, level));
     if (tierCount == 0 || tiers[tierCount - 1] != &k) tiers[tierCount++] = &k;
   }
   auto* buffers = new (TakeMemory(sizeof(Buffers))) Buffers;
@@ -200,7 +199,7 @@ void RunBitFieldChecks() {
   for (int32_t& n : largeSizes) n = kSmallMost + 1 + static_cast<int32_t>(sizes.Below(kLargeMost - kSmallMost));
 
   for (int i = 0; i < tierCount; ++i) {
-    const bitfield::Kernels& k = *tiers[i];
+    const bitfield::BitFieldKernels& k = *tiers[i];
     Tally& t = NewTally("bitfields", k.name);
     RunChecks(t, [&] {
       Random rng(11);

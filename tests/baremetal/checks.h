@@ -6,7 +6,7 @@
 
 #include "tests/baremetal/runtime.h"
 
-// The checks of one path: "crc" "fold512", "checksums.dll" "CRC_32InMem", ...
+// The checks of one path: "crc" "vpclmul_avx512", "checksums.dll" "CRC_32InMem", ...
 struct Tally {
   const char* family;
   const char* tier;

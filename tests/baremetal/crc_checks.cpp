@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 #include "checksums/kernels/crc_engines.h"
-#include "checksums/kernels/crc_paths.h"
+#include "checksums/kernels/crc_tiers.h"
 #include "checksums/kernels/crc_vantor_tables.h"
 #include "tests/baremetal/checks.h"
 #include "tests/baremetal/guarded_bytes.h"
@@ -60,8 +60,8 @@ struct Expected {
     for (int32_t n = 0; n <= kMaxLength; ++n) {
       ccitt[n] = c;
       crc32[n] = ~r;
-      c = CrcCcittBytes(c, p + n, 1);
-      r = Crc32Bytes(r, p + n, 1);
+      c = CrcCcittUpdateRef(c, p + n, 1);
+      r = Crc32UpdateRef(r, p + n, 1);
     }
     for (int w = 0; w < kWidthCount; ++w) Chain(kWidths[w], p, vantor[w], kMaxLength);
     for (int32_t width = kVantorMinWidth; width <= kVantorMaxWidth; ++width) {
@@ -73,7 +73,7 @@ struct Expected {
     uint64_t v = t.init;
     for (int32_t n = 0; n <= most; ++n) {
       out[n] = v;
-      v = CrcVantorBytes(t, v, p + n, 1);
+      v = CrcVantorUpdateRef(t, v, p + n, 1);
     }
   }
 };
@@ -123,7 +123,7 @@ void RunCrcChecks() {
       // The table path has no vectors to misalign: the lengths ending at the guard page
       // (the alignment moving with the length) are enough for it.
       for (int align : {0, 1, 7, 13}) {
-        if (k.level < CpuLevel::Sse41Pclmul) break;
+        if (SameText(k.name, kCrcKernelsScalar.name)) break;
         uint8_t* p = guarded.StartingAtGuard() + align;
         memcpy(p, data, kMaxLength);
         for (int32_t n = 0; n <= kMaxLength; ++n) {

@@ -16,7 +16,7 @@
 
 #include "checksums/kernels/crc_engines.h"
 #include "plugin/kernels/bit_fields.h"
-#include "rtaccess/kernels/pixel_rows.h"
+#include "rtaccess/kernels/pixel_rows_tiers.h"
 #include "tests/baremetal/dll_families.h"
 #include "tests/baremetal/machine.h"
 
@@ -82,14 +82,14 @@ struct Expected {
 Expected ExpectedTier(const char* dll, const CpuFeatures& f) {
   if (SameText(dll, "checksums.dll")) {
     const char* name = SelectCrcKernels(f).name;
-    return {name, SameText(name, "fold512") ? "EVEX" : SameText(name, "fold256") ? "VEX" : kPlainCode};
+    return {name, SameText(name, "vpclmul_avx512") ? "EVEX" : SameText(name, "vpclmul_avx2") ? "VEX" : kPlainCode};
   }
   if (SameText(dll, "plugin.dll")) {
-    const char* name = bitfield::KernelsFor(f).name;
+    const char* name = bitfield::SelectBitFieldKernels(f).name;
     return {name, SameText(name, "avx2") ? "VEX" : kPlainCode};
   }
-  const PixelRowSet rows = SelectPixelRows(f);
-  if (rows.combineForward[1] == kCombineForwardAvx512[1]) return {"avx512bw", "EVEX"};
+  const PixelRowKernels rows = SelectPixelRowKernels(f);
+  if (rows.combineForward[1] == kCombineForwardAvx512[1]) return {"avx512", "EVEX"};
   if (rows.combineForward[1] == kCombineForwardAvx2[1]) return {"avx2", "VEX"};
   return {"sse2", kPlainCode};
 }

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <new>
 
-#include "rtaccess/kernels/pixel_rows.h"
+#include "rtaccess/kernels/pixel_rows_tiers.h"
 #include "tests/baremetal/checks.h"
 #include "tests/baremetal/guarded_bytes.h"
 #include "tests/baremetal/kernel_checks.h"
@@ -21,7 +21,7 @@ constexpr size_t kMostBytes = kMostWidth * 4 + 8;
 
 struct Level {
   const char* name;
-  PixelRowSet rows;
+  PixelRowKernels rows;
 };
 
 // The rows of each tier the processor runs, lowest first. The AVX-512 combining rows
@@ -29,10 +29,10 @@ struct Level {
 int Levels(Level* levels) {
   const CpuFeatures& detected = DetectedCpuFeatures();
   int count = 0;
-  if (detected.sse2) levels[count++] = {"sse2", SelectPixelRows(CapCpuFeatures(detected, CpuLevel::Sse2))};
-  if (detected.ssse3) levels[count++] = {"ssse3", SelectPixelRows(CapCpuFeatures(detected, CpuLevel::Ssse3))};
-  if (detected.avx2) levels[count++] = {"avx2", SelectPixelRows(CapCpuFeatures(detected, CpuLevel::Avx2))};
-  if (detected.avx2 && detected.avx512f && detected.avx512bw) levels[count++] = {"avx512bw", SelectPixelRows(detected)};
+  if (detected.sse2) levels[count++] = {"sse2", SelectPixelRowKernels(CapCpuFeatures(detected, CpuLevel::Sse2))};
+  if (detected.ssse3) levels[count++] = {"ssse3", SelectPixelRowKernels(CapCpuFeatures(detected, CpuLevel::Ssse3))};
+  if (detected.avx2) levels[count++] = {"avx2", SelectPixelRowKernels(CapCpuFeatures(detected, CpuLevel::Avx2))};
+  if (detected.avx2 && detected.avx512f && detected.avx512bw) levels[count++] = {"avx512", SelectPixelRowKernels(detected)};
   return count;
 }
 
@@ -44,16 +44,16 @@ void ForEachWidth(F&& f) {
 
 struct Conversion {
   const char* name;
-  PixelRowFunction PixelRowSet::*member;
+  PixelRowFunction PixelRowKernels::*member;
   PixelRowFunction reference;
   int inBytes, outBytes;
 };
 constexpr Conversion kConversions[] = {
-    {"pixelsToTriples32", &PixelRowSet::pixelsToTriples32, PixelsToTriples32RowRef, 4, 3},
-    {"triplesToPixels32", &PixelRowSet::triplesToPixels32, TriplesToPixels32RowRef, 3, 4},
-    {"swapTriples", &PixelRowSet::swapTriples, SwapTriplesRowRef, 3, 3},
-    {"pixels32ToPixels24", &PixelRowSet::pixels32ToPixels24, Pixels32ToPixels24RowRef, 4, 3},
-    {"pixels24ToPixels32", &PixelRowSet::pixels24ToPixels32, Pixels24ToPixels32RowRef, 3, 4},
+    {"pixelsToTriples32", &PixelRowKernels::pixelsToTriples32, PixelsToTriples32RowRef, 4, 3},
+    {"triplesToPixels32", &PixelRowKernels::triplesToPixels32, TriplesToPixels32RowRef, 3, 4},
+    {"swapTriples", &PixelRowKernels::swapTriples, SwapTriplesRowRef, 3, 3},
+    {"pixels32ToPixels24", &PixelRowKernels::pixels32ToPixels24, Pixels32ToPixels24RowRef, 4, 3},
+    {"pixels24ToPixels32", &PixelRowKernels::pixels24ToPixels32, Pixels24ToPixels32RowRef, 3, 4},
 };
 
 struct Buffers {

@@ -13,7 +13,6 @@
 
 namespace {
 
-namespace bytewise = bitfield::bytewise;
 using bitfield::Op;
 
 constexpr int32_t kSizes[] = {0, 1, 7, 8, 9, 31, 32, 33, 63, 64, 65, 127, 128, 129, 255, 256,
@@ -140,33 +139,33 @@ void CheckPluginDll(const LoadedPlugin& dll, Tally& t) {
       memset(d, 0x5A, size);
       memset(m.want, 0x5A, size);
       Call(fn, a, n, b, d);
-      bytewise::Combine(c.op, m.startA, n, m.startB, m.want);
+      bitfield::CombineRef(c.op, m.want, m.startA, m.startB, n);
       SameBytes(t, d, m.want, size, "combination %lld of %lld bits", static_cast<int>(c.op), n);
     }
     memset(d, 0xA5, size);
     memset(m.want, 0xA5, size);
     Call(copy, a, n, d);
-    bytewise::Copy(m.startA, n, m.want);
+    bitfield::CopyRef(m.want, m.startA, n);
     SameBytes(t, d, m.want, size, "BitfieldCopy of %lld bits", n);
 
     memcpy(m.want, m.startA, size);
     Call(notFn, a, n);
-    bytewise::Not(m.want, n);
+    bitfield::NotRef(m.want, n);
     SameBytes(t, a, m.want, size, "BitfieldNot of %lld bits", n);
 
     for (int32_t s : {1, -1, 3, -5, 8, -8, 13, 64, -65, 255, n - 1, 1 - n, n}) {
       memcpy(a, m.startA, size);
       memcpy(m.want, m.startA, size);
       Call(shift, a, n, s);
-      bytewise::Shift(m.want, n, s);
+      bitfield::ShiftRef(m.want, s, n);
       SameBytes(t, a, m.want, size, "BitfieldShift of %lld bits by %lld", n, s);
     }
 
     memcpy(a, m.startA, size);
-    EXPECT_SAME(t, Call(empty, a, n) & 0xFF, bytewise::Empty(m.startA, n), "BitfieldEmpty of %d bits", n);
+    EXPECT_SAME(t, Call(empty, a, n) & 0xFF, bitfield::EmptyRef(m.startA, n), "BitfieldEmpty of %d bits", n);
     for (int32_t from : {-1, 0, 1, n / 3, n / 2, n - 1, n}) {
       for (int32_t value : {0, 1}) {
-        EXPECT_SAME(t, Call(find, a, n, from, value), static_cast<uint32_t>(bytewise::Find(m.startA, n, from, value != 0)),
+        EXPECT_SAME(t, Call(find, a, n, from, value), static_cast<uint32_t>(bitfield::FindRef(m.startA, from, value != 0, n)),
                     "BitfieldFind of %d bits from %d for %d", n, from, value);
       }
     }
@@ -188,7 +187,7 @@ void CheckPluginDll(const LoadedPlugin& dll, Tally& t) {
         memcpy(p, m.startB, span);
         const int32_t from = up ? 3 : 3 + distance, to = up ? 3 + distance : 3;
         Call(copyBits, p, from, p, to, n);
-        bytewise::CopyBits(m.startB, from, m.startB, to, n);
+        bitfield::CopyBitsRef(m.startB, to, m.startB, from, n);
         SameBytes(t, p, m.startB, span, "BitfieldCopyBits of %lld bits from %lld to %lld", n, from, to);
       }
     }
@@ -198,7 +197,7 @@ void CheckPluginDll(const LoadedPlugin& dll, Tally& t) {
       FillField(rng, m.startB, span);
       memcpy(p - 2, m.startB, span);
       Call(clearBits, p, ofs, n);
-      bytewise::ClearBits(m.startB + 2, ofs, n);
+      bitfield::ClearBitsRef(m.startB + 2, ofs, n);
       SameBytes(t, p - 2, m.startB, span, "BitfieldClearBits of %lld bits at %lld", n, ofs);
     }
   }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "rtaccess/kernels/pixel_rects.h"
+#include "rtaccess/kernels/pixel_rows_tiers.h"
 #include "tests/baremetal/dll_families.h"
 #include "tests/baremetal/guarded_bytes.h"
 #include "tests/baremetal/random_bytes.h"
@@ -84,7 +85,7 @@ void CheckCombining(const LoadedPlugin& dll, Tally& t, Memory& m, Random& rng) {
         memcpy(m.want, dst.baseAddress, size);
         NoteCase("CopyPixelsOp depth %lld width %lld op %lld", depth, width, o);
         Call(op, &src, &dst, 0, 0, o);
-        CombineRows(At(m.want, dst), 0, 0, PixelsOf(src), 0, 0, width, kHeight, bpp, o, kPixelRowsRef);
+        CombineRows(At(m.want, dst), 0, 0, PixelsOf(src), 0, 0, width, kHeight, bpp, o, kPixelRowKernelsRef);
         SameBytes(t, dst.baseAddress, m.want, size, "CopyPixelsOp depth %lld width %lld op %lld", depth, width, o);
       }
     });
@@ -99,7 +100,7 @@ void CheckCombining(const LoadedPlugin& dll, Tally& t, Memory& m, Random& rng) {
           const int32_t left = dx > 0 ? 0 : 1, top = dx > 0 ? 0 : 1, x = dx > 0 ? 1 : 0, y = dx > 0 ? 1 : 0;
           NoteCase("CopyPixelsOp within a surface, width %lld op %lld shift %lld", width, o, dx);
           Call(opRect, &s, left, top, width - 1, kHeight - 1, &s, x, y, o);
-          CombineRows(At(m.want, s), x, y, At(m.want, s), left, top, width - 1, kHeight - 1, bpp, o, kPixelRowsRef);
+          CombineRows(At(m.want, s), x, y, At(m.want, s), left, top, width - 1, kHeight - 1, bpp, o, kPixelRowKernelsRef);
           SameBytes(t, s.baseAddress, m.want, size, "CopyPixelsOp within a surface, width %lld op %lld shift %lld",
                     width, o, dx);
         }
@@ -123,7 +124,7 @@ void CheckConversions(const LoadedPlugin& dll, Tally& t, Memory& m, Random& rng)
       memset(triples, 0xCD, tripleBytes);
       NoteCase("RGBDataToMemory depth %lld width %lld", depth, width);
       Call(toMemory, &s, 0, triples);
-      (depth == 32 ? PixelsToTriples32 : PixelsToTriples24)(PixelsOf(s), 0, 0, width, kHeight, m.want, kPixelRowsRef);
+      (depth == 32 ? PixelsToTriples32 : PixelsToTriples24)(PixelsOf(s), 0, 0, width, kHeight, m.want, kPixelRowKernelsRef);
       SameBytes(t, triples, m.want, tripleBytes, "RGBDataToMemory depth %lld width %lld", depth, width);
 
       NoteCase("RGBData depth %lld width %lld", depth, width);
@@ -137,7 +138,7 @@ void CheckConversions(const LoadedPlugin& dll, Tally& t, Memory& m, Random& rng)
       memcpy(m.want, s.baseAddress, size);
       NoteCase("RGBDataFromMemory depth %lld width %lld", depth, width);
       Call(fromMemory, &s, 0, triples);
-      (depth == 32 ? TriplesToPixels32 : TriplesToPixels24)(At(m.want, s), 0, 0, width, kHeight, triples, kPixelRowsRef);
+      (depth == 32 ? TriplesToPixels32 : TriplesToPixels24)(At(m.want, s), 0, 0, width, kHeight, triples, kPixelRowKernelsRef);
       SameBytes(t, s.baseAddress, m.want, size, "RGBDataFromMemory depth %lld width %lld", depth, width);
 
       // To the other depth: blue, green and red kept, the fourth byte 0.
@@ -148,7 +149,7 @@ void CheckConversions(const LoadedPlugin& dll, Tally& t, Memory& m, Random& rng)
       NoteCase("CopyPixels depth %lld to %lld, width %lld", depth, other, width);
       Call(copyPixels, &s, &d, 0, 0);
       (depth == 32 ? CopyRows32To24 : CopyRows24To32)(At(m.copy, d), 0, 0, PixelsOf(s), 0, 0, width, kHeight,
-                                                    kPixelRowsRef);
+                                                    kPixelRowKernelsRef);
       SameBytes(t, d.baseAddress, m.copy, otherSize, "CopyPixels depth %lld to %lld, width %lld", depth, other, width);
     });
   }

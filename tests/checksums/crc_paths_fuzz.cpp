@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "checksums/kernels/crc_engines.h"
-#include "checksums/kernels/crc_paths.h"
+#include "checksums/kernels/crc_tiers.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "checksums/kernels/crc_engines.h"
-#include "checksums/kernels/crc_paths.h"
+#include "checksums/kernels/crc_tiers.h"
 #include "checksums/kernels/crc_tables.h"
 #include "tests/checksums/crc_model.h"
 
@@ -111,26 +111,26 @@ TEST(CrcEngines, WidthsOutsideTheRangeGiveZero) {
 
 TEST(CrcDispatch, PicksByFeatures) {
   CpuFeatures none;
-  EXPECT_STREQ(SelectCrcKernels(none).name, "slice8");
+  EXPECT_STREQ(SelectCrcKernels(none).name, "scalar");
   CpuFeatures pclmulOnly;
   pclmulOnly.pclmul = true;  // without SSE4.1 and SSSE3 it is not enough
-  EXPECT_STREQ(SelectCrcKernels(pclmulOnly).name, "slice8");
+  EXPECT_STREQ(SelectCrcKernels(pclmulOnly).name, "scalar");
   CpuFeatures sse41 = pclmulOnly;
   sse41.sse2 = sse41.ssse3 = sse41.sse41 = true;
-  EXPECT_STREQ(SelectCrcKernels(sse41).name, "fold128");
+  EXPECT_STREQ(SelectCrcKernels(sse41).name, "pclmul");
   CpuFeatures avx512 = sse41;
   avx512.avx = avx512.avx2 = avx512.avx512f = avx512.avx512bw = avx512.avx512vl = avx512.vpclmul = true;
-  EXPECT_STREQ(SelectCrcKernels(avx512).name, "fold512");
+  EXPECT_STREQ(SelectCrcKernels(avx512).name, "vpclmul_avx512");
   avx512.sse41 = false;  // the wide paths end with 128-bit code
-  EXPECT_STREQ(SelectCrcKernels(avx512).name, "slice8");
+  EXPECT_STREQ(SelectCrcKernels(avx512).name, "scalar");
   avx512.sse41 = true;
   avx512.vpclmul = false;
-  EXPECT_STREQ(SelectCrcKernels(avx512).name, "fold128");
+  EXPECT_STREQ(SelectCrcKernels(avx512).name, "pclmul");
   CpuFeatures avx2 = sse41;
   avx2.avx = avx2.avx2 = avx2.vpclmul = true;
-  EXPECT_STREQ(SelectCrcKernels(avx2).name, "fold256");
+  EXPECT_STREQ(SelectCrcKernels(avx2).name, "vpclmul_avx2");
   avx2.avx2 = false;
-  EXPECT_STREQ(SelectCrcKernels(avx2).name, "fold128");
+  EXPECT_STREQ(SelectCrcKernels(avx2).name, "pclmul");
 }
 
 // Every path against the reference: all lengths 0..1024 at all start alignments 0..15.
@@ -199,11 +199,11 @@ TEST(CrcPaths, RegistersCarryAcrossCalls) {
     SCOPED_TRACE(k.name);
     for (size_t split : {size_t{1}, size_t{2}, size_t{7}, size_t{63}, size_t{64}, size_t{100}, size_t{1000}, n - 70}) {
       SCOPED_TRACE(split);
-      EXPECT_EQ(k.ccitt(k.ccitt(0, p, split), p + split, n - split), CrcCcittBytes(0, p, n));
-      EXPECT_EQ(k.crc32(k.crc32(~0u, p, split), p + split, n - split), Crc32Bytes(~0u, p, n));
+      EXPECT_EQ(k.ccitt(k.ccitt(0, p, split), p + split, n - split), CrcCcittUpdateRef(0, p, n));
+      EXPECT_EQ(k.crc32(k.crc32(~0u, p, split), p + split, n - split), Crc32UpdateRef(~0u, p, n));
       for (int32_t width : {16, 41, 64}) {
         const VantorTables& t = VantorTablesFor(width);
-        EXPECT_EQ(k.vantor(t, k.vantor(t, t.init, p, split), p + split, n - split), CrcVantorBytes(t, t.init, p, n))
+        EXPECT_EQ(k.vantor(t, k.vantor(t, t.init, p, split), p + split, n - split), CrcVantorUpdateRef(t, t.init, p, n))
             << width;
       }
     }

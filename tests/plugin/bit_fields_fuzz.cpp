@@ -28,7 +28,7 @@ void Check(bool ok) {
   if (!ok) __builtin_trap();
 }
 
-void RunOne(const bitfield::Kernels& k, Reader r, const std::vector<uint8_t>& start) {
+void RunOne(const bitfield::BitFieldKernels& k, Reader r, const std::vector<uint8_t>& start) {
   std::vector<uint8_t> ours = start, model = start;
   const int32_t op = static_cast<int32_t>(r.Take(12));
   const int32_t at1 = r.Signed(0, kArena / 2), at2 = r.Signed(0, kArena / 2), at3 = r.Signed(0, kArena / 2);
@@ -41,30 +41,30 @@ void RunOne(const bitfield::Kernels& k, Reader r, const std::vector<uint8_t>& st
     case 2: bitfield::Not(o + at1, n, k); bitmodel::Not(m + at1, n); break;
     case 3: {
       const auto c = static_cast<bitfield::Op>(r.Take(6));
-      bitfield::Combine(c, o + at1, n, o + at2, o + at3, k);
+      bitfield::Combine(c, o + at3, o + at1, o + at2, n, k);
       bitmodel::Combine(c, m + at1, n, m + at2, m + at3);
       break;
     }
-    case 4: bitfield::Copy(o + at1, n, o + at2); bitmodel::Copy(m + at1, n, m + at2); break;
+    case 4: bitfield::Copy(o + at2, o + at1, n); bitmodel::Copy(m + at1, n, m + at2); break;
     case 5: {
       const int32_t s = r.Signed(-n - 2, n + 2);
-      bitfield::Shift(o + at1, n, s, k);
+      bitfield::Shift(o + at1, s, n, k);
       bitmodel::Shift(m + at1, n, s);
       break;
     }
     case 6: {
       const int32_t from = r.Signed(-3, n + 3);
       const bool v = r.Take(2);
-      Check(bitfield::Find(o + at1, n, from, v, k) == bitmodel::Find(m + at1, n, from, v));
+      Check(bitfield::Find(o + at1, from, v, n, k) == bitmodel::Find(m + at1, n, from, v));
       break;
     }
-    case 7: Check(bitfield::Compare(o + at1, n, o + at2, k) == bitmodel::Compare(m + at1, n, m + at2)); break;
+    case 7: Check(bitfield::Compare(o + at1, o + at2, n, k) == bitmodel::Compare(m + at1, n, m + at2)); break;
     case 8: case 9: case 10: {
       // Offsets counted from the middle of the arena, so that many are negative.
       const int32_t half = kArena / 2 * 8;
       const int32_t bits = r.Signed(-2, half - 1);
       const int32_t so = r.Signed(-half, half - bits), dof = r.Signed(-half, half - bits);
-      bitfield::CopyBits(o + kArena / 2, so, o + kArena / 2, dof, bits, k);
+      bitfield::CopyBits(o + kArena / 2, dof, o + kArena / 2, so, bits, k);
       bitmodel::CopyBits(m + kArena / 2, so, m + kArena / 2, dof, bits);
       break;
     }
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const Reader params{data + 1, 23};
   for (CpuLevel level : {CpuLevel::Scalar, CpuLevel::Sse2, CpuLevel::Best}) {
-    RunOne(bitfield::KernelsFor(CapCpuFeatures(DetectedCpuFeatures(), level)), params, start);
+    RunOne(bitfield::SelectBitFieldKernels(CapCpuFeatures(DetectedCpuFeatures(), level)), params, start);
   }
   return 0;
 }

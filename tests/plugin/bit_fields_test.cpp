@@ -41,38 +41,50 @@ struct Impl {
 
 void PrintTo(const Impl& impl, std::ostream* os) { *os << impl.name; }
 
-Impl Words(const bitfield::Kernels& k) {
+// The routines' arguments in the order Impl takes them.
+Impl Words(const bitfield::BitFieldKernels& k) {
   namespace bf = bitfield;
   return {
       k.name,
       bf::Clear,
       [&k](const uint8_t* p, int32_t n) { return bf::Empty(p, n, k); },
       [&k](uint8_t* p, int32_t n) { bf::Not(p, n, k); },
-      [&k](Op op, const uint8_t* a, int32_t n, const uint8_t* b, uint8_t* d) { bf::Combine(op, a, n, b, d, k); },
-      bf::Copy,
-      [&k](uint8_t* p, int32_t n, int32_t s) { bf::Shift(p, n, s, k); },
-      [&k](const uint8_t* p, int32_t n, int32_t s, bool v) { return bf::Find(p, n, s, v, k); },
-      [&k](const uint8_t* a, int32_t n, const uint8_t* b) { return bf::Compare(a, n, b, k); },
-      [&k](const uint8_t* s, int32_t so, uint8_t* d, int32_t dof, int32_t n) { bf::CopyBits(s, so, d, dof, n, k); },
+      [&k](Op op, const uint8_t* a, int32_t n, const uint8_t* b, uint8_t* d) { bf::Combine(op, d, a, b, n, k); },
+      [](const uint8_t* s, int32_t n, uint8_t* d) { bf::Copy(d, s, n); },
+      [&k](uint8_t* p, int32_t n, int32_t s) { bf::Shift(p, s, n, k); },
+      [&k](const uint8_t* p, int32_t n, int32_t s, bool v) { return bf::Find(p, s, v, n, k); },
+      [&k](const uint8_t* a, int32_t n, const uint8_t* b) { return bf::Compare(a, b, n, k); },
+      [&k](const uint8_t* s, int32_t so, uint8_t* d, int32_t dof, int32_t n) { bf::CopyBits(d, dof, s, so, n, k); },
       bf::ClearBits,
   };
 }
 
-Impl Bytewise() {
-  namespace bw = bitfield::bytewise;
-  return {"bytewise", bw::Clear, bw::Empty, bw::Not, bw::Combine, bw::Copy,
-          bw::Shift, bw::Find, bw::Compare, bw::CopyBits, bw::ClearBits};
+Impl Reference() {
+  namespace bf = bitfield;
+  return {
+      "ref",
+      bf::ClearRef,
+      bf::EmptyRef,
+      bf::NotRef,
+      [](Op op, const uint8_t* a, int32_t n, const uint8_t* b, uint8_t* d) { bf::CombineRef(op, d, a, b, n); },
+      [](const uint8_t* s, int32_t n, uint8_t* d) { bf::CopyRef(d, s, n); },
+      [](uint8_t* p, int32_t n, int32_t s) { bf::ShiftRef(p, s, n); },
+      [](const uint8_t* p, int32_t n, int32_t s, bool v) { return bf::FindRef(p, s, v, n); },
+      [](const uint8_t* a, int32_t n, const uint8_t* b) { return bf::CompareRef(a, b, n); },
+      [](const uint8_t* s, int32_t so, uint8_t* d, int32_t dof, int32_t n) { bf::CopyBitsRef(d, dof, s, so, n); },
+      bf::ClearBitsRef,
+  };
 }
 
 std::vector<Impl> AllImpls() {
   std::vector<Impl> impls;
-  const bitfield::Kernels* previous = nullptr;
+  const bitfield::BitFieldKernels* previous = nullptr;
   for (CpuLevel level : {CpuLevel::Scalar, CpuLevel::Sse2, CpuLevel::Avx2, CpuLevel::Avx512}) {
-    const bitfield::Kernels& k = bitfield::KernelsFor(CapCpuFeatures(DetectedCpuFeatures(), level));
+    const bitfield::BitFieldKernels& k = bitfield::SelectBitFieldKernels(CapCpuFeatures(DetectedCpuFeatures(), level));
     if (&k != previous) impls.push_back(Words(k));
     previous = &k;
   }
-  impls.push_back(Bytewise());
+  impls.push_back(Reference());
   return impls;
 }
 
@@ -182,8 +194,8 @@ TEST_P(BitFieldsTest, SingleFieldRoutines) {
         for (int32_t bitNum : bitNums) {
           g.Fill(start.data());
           expected = start;
-          EXPECT_EQ(bitfield::Bit(g.data(), n, bitNum), bitmodel::Bit(start.data(), n, bitNum));
-          bitfield::Set(g.data(), n, bitNum, !bitmodel::Bit(start.data(), n, bitNum));
+          EXPECT_EQ(bitfield::Bit(g.data(), bitNum, n), bitmodel::Bit(start.data(), n, bitNum));
+          bitfield::Set(g.data(), bitNum, !bitmodel::Bit(start.data(), n, bitNum), n);
           bitmodel::Set(expected.data(), n, bitNum, !bitmodel::Bit(start.data(), n, bitNum));
           EXPECT_EQ(g.Contents(), expected) << "Set " << bitNum;
         }
@@ -373,8 +385,8 @@ TEST_P(BitFieldsTest, CopyBitsOverlapping) {
 TEST_P(BitFieldsTest, LargestCountsAndOffsets) {
   // A quarter of a gigabyte per case: the emulated 32-bit build runs the tier this
   // machine picks (the one the plug-in runs); the native build runs every tier.
-  if (sizeof(size_t) == 4 && impl().name != bitfield::DefaultKernels().name) {
-    GTEST_SKIP() << "the 32-bit build runs this for the " << bitfield::DefaultKernels().name << " tier only";
+  if (sizeof(size_t) == 4 && impl().name != bitfield::ActiveBitFieldKernels().name) {
+    GTEST_SKIP() << "the 32-bit build runs this for the " << bitfield::ActiveBitFieldKernels().name << " tier only";
   }
   constexpr int32_t kMost = INT32_MAX;        // bits; the last field bit is kMost - 1
   constexpr size_t kBytes = size_t{1} << 28;  // bytes of a kMost-bit field
@@ -463,8 +475,8 @@ TEST_P(BitFieldsTest, LargestCountsAndOffsets) {
   EXPECT_EQ(f.find(p, kMost, kMost - 2, false), kMost - 2);
   EXPECT_EQ(f.compare(p, kMost, p), -1);
   EXPECT_EQ(f.compare(p, kMost, p + 1), kMost - 9);  // byte K - 2 against byte K - 1
-  EXPECT_TRUE(bitfield::Bit(p, kMost, kMost - 1));
-  bitfield::Set(p, kMost, kMost - 1, false);
+  EXPECT_TRUE(bitfield::Bit(p, kMost - 1, kMost));
+  bitfield::Set(p, kMost - 1, false, kMost);
   EXPECT_EQ(p[K - 1], 0x00);
   std::memset(p, 0xFF, K + 1);
   p[K - 1] = 0xBF;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "rtaccess/kernels/pixel_rows.h"
+#include "rtaccess/kernels/pixel_rows_tiers.h"
 
 namespace {
 
@@ -36,37 +36,37 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   data += 4;
   size -= 4;
 
-  static std::vector<PixelRowSet> levels;
+  static std::vector<PixelRowKernels> levels;
   if (levels.empty()) {
     for (CpuLevel l : {CpuLevel::Sse2, CpuLevel::Ssse3, CpuLevel::Avx2}) {
-      if (l <= CpuLevelOf(DetectedCpuFeatures())) levels.push_back(SelectPixelRows(CapCpuFeatures(DetectedCpuFeatures(), l)));
+      if (l <= CpuLevelOf(DetectedCpuFeatures())) levels.push_back(SelectPixelRowKernels(CapCpuFeatures(DetectedCpuFeatures(), l)));
     }
     // The widest rows, as this machine runs them (AVX-512BW where it has it).
     if (CpuLevelOf(DetectedCpuFeatures()) > CpuLevel::Avx2 || DetectedCpuFeatures().avx512bw) {
-      levels.push_back(SelectPixelRows(DetectedCpuFeatures()));
+      levels.push_back(SelectPixelRowKernels(DetectedCpuFeatures()));
     }
   }
 
   if (selector & 1) {
     // A conversion row: the input is the source row; the width is what it holds.
     struct Row {
-      PixelRowFunction PixelRowSet::*member;
+      PixelRowFunction PixelRowKernels::*member;
       PixelRowFunction reference;
       size_t in, out;
     };
     static const Row rows[] = {
-        {&PixelRowSet::pixelsToTriples32, PixelsToTriples32RowRef, 4, 3},
-        {&PixelRowSet::triplesToPixels32, TriplesToPixels32RowRef, 3, 4},
-        {&PixelRowSet::swapTriples, SwapTriplesRowRef, 3, 3},
-        {&PixelRowSet::pixels32ToPixels24, Pixels32ToPixels24RowRef, 4, 3},
-        {&PixelRowSet::pixels24ToPixels32, Pixels24ToPixels32RowRef, 3, 4},
+        {&PixelRowKernels::pixelsToTriples32, PixelsToTriples32RowRef, 4, 3},
+        {&PixelRowKernels::triplesToPixels32, TriplesToPixels32RowRef, 3, 4},
+        {&PixelRowKernels::swapTriples, SwapTriplesRowRef, 3, 3},
+        {&PixelRowKernels::pixels32ToPixels24, Pixels32ToPixels24RowRef, 4, 3},
+        {&PixelRowKernels::pixels24ToPixels32, Pixels24ToPixels32RowRef, 3, 4},
     };
     const Row& row = rows[(selector >> 1) % 5];
     const int32_t width = static_cast<int32_t>(size / row.in);
     const size_t inBytes = width * row.in, outBytes = width * row.out;
     Bytes expected(outBytes, 0xA5);
     row.reference(data, expected.data(), width);
-    for (const PixelRowSet& set : levels) {
+    for (const PixelRowKernels& set : levels) {
       Exact in(data, inBytes, misalign);
       Exact out(expected.data(), outBytes, (misalign * 7) & 31);
       std::memset(out.p, 0x5A, outBytes);
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < n; ++i) {
     overlapExpected[dstAt + i] = static_cast<uint8_t>(kCombineOperators[op](overlapped[srcAt + i], overlapped[dstAt + i]));
   }
-  for (const PixelRowSet& set : levels) {
+  for (const PixelRowKernels& set : levels) {
     const CombineRowFunction fn = (backward ? set.combineBackward : set.combineForward)[op];
     Exact src(a, n, misalign), dst(b, n, (misalign * 5) & 31);
     fn(src.p, dst.p, n);

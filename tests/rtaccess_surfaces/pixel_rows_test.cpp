@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "rtaccess/kernels/pixel_rects.h"
-#include "rtaccess/kernels/pixel_rows.h"
+#include "rtaccess/kernels/pixel_rows_tiers.h"
 #include "tests/support/guarded_bytes.h"
 
 namespace {
@@ -37,36 +37,36 @@ std::vector<int32_t> Widths() {
 // The levels this machine can run, each with the rows chosen for it.
 struct Level {
   CpuLevel level;
-  PixelRowSet rows;
+  PixelRowKernels rows;
 };
 std::vector<Level> Levels() {
   std::vector<Level> out;
   const CpuFeatures& detected = DetectedCpuFeatures();
   for (CpuLevel l : {CpuLevel::Scalar, CpuLevel::Sse2, CpuLevel::Ssse3, CpuLevel::Avx2, CpuLevel::Avx512}) {
-    if (l <= CpuLevelOf(detected)) out.push_back({l, SelectPixelRows(CapCpuFeatures(detected, l))});
+    if (l <= CpuLevelOf(detected)) out.push_back({l, SelectPixelRowKernels(CapCpuFeatures(detected, l))});
   }
   // The AVX-512 rows need only F and BW, which a processor may have below the full
   // AVX-512 level: test what this machine would run.
-  if (CpuLevelOf(detected) < CpuLevel::Avx512 && detected.avx512bw) out.push_back({CpuLevel::Avx512, SelectPixelRows(detected)});
+  if (CpuLevelOf(detected) < CpuLevel::Avx512 && detected.avx512bw) out.push_back({CpuLevel::Avx512, SelectPixelRowKernels(detected)});
   return out;
 }
 
 TEST(PixelRowsTest, EveryLevelChoosesItsRows) {
-  const PixelRowSet ssse3 = SelectPixelRows(CapCpuFeatures(DetectedCpuFeatures(), CpuLevel::Ssse3));
+  const PixelRowKernels ssse3 = SelectPixelRowKernels(CapCpuFeatures(DetectedCpuFeatures(), CpuLevel::Ssse3));
   if (DetectedCpuFeatures().ssse3) {
     EXPECT_EQ(ssse3.pixelsToTriples32, &PixelsToTriples32RowSsse3);
     EXPECT_EQ(ssse3.combineForward[13], kCombineForwardSse2[13]);
   }
-  const PixelRowSet scalar = SelectPixelRows(CapCpuFeatures(DetectedCpuFeatures(), CpuLevel::Scalar));
+  const PixelRowKernels scalar = SelectPixelRowKernels(CapCpuFeatures(DetectedCpuFeatures(), CpuLevel::Scalar));
   EXPECT_EQ(scalar.swapTriples, &SwapTriplesRowRef);
   EXPECT_EQ(scalar.combineBackward[0], kCombineBackwardRef[0]);
   if (DetectedCpuFeatures().avx2) {
-    const PixelRowSet avx2 = SelectPixelRows(CapCpuFeatures(DetectedCpuFeatures(), CpuLevel::Avx2));
+    const PixelRowKernels avx2 = SelectPixelRowKernels(CapCpuFeatures(DetectedCpuFeatures(), CpuLevel::Avx2));
     EXPECT_EQ(avx2.triplesToPixels32, &TriplesToPixels32RowAvx2);
     EXPECT_EQ(avx2.combineBackward[14], kCombineBackwardAvx2[14]);
   }
   if (DetectedCpuFeatures().avx512bw) {
-    const PixelRowSet avx512 = SelectPixelRows(DetectedCpuFeatures());
+    const PixelRowKernels avx512 = SelectPixelRowKernels(DetectedCpuFeatures());
     EXPECT_EQ(avx512.combineForward[13], kCombineForwardAvx512[13]);
     EXPECT_EQ(avx512.combineBackward[14], kCombineBackwardAvx512[14]);
     EXPECT_EQ(avx512.pixelsToTriples32, &PixelsToTriples32RowAvx2);
@@ -98,28 +98,28 @@ TEST(PixelRowsTest, WidestCombiningRowsNeedAvx512FAndBw) {
     f.avx512f = c.f;
     f.avx512bw = c.bw;
     f.avx512vl = c.vl;
-    const PixelRowSet rows = SelectPixelRows(f);
+    const PixelRowKernels rows = SelectPixelRowKernels(f);
     for (int op = 0; op < kCombineOperatorCount; ++op) {
       EXPECT_EQ(rows.combineForward[op], c.expected[op]) << "f " << c.f << " bw " << c.bw << " op " << op;
     }
     EXPECT_EQ(rows.combineBackward[13], c.expected == kCombineForwardAvx2 ? kCombineBackwardAvx2[13] : kCombineBackwardAvx512[13]);
-    EXPECT_EQ(SelectPixelRows(CapCpuFeatures(f, CpuLevel::Avx2)).combineForward[14], kCombineForwardAvx2[14]);
+    EXPECT_EQ(SelectPixelRowKernels(CapCpuFeatures(f, CpuLevel::Avx2)).combineForward[14], kCombineForwardAvx2[14]);
   }
 }
 
 TEST(PixelRowsTest, ConversionsMatchTheReference) {
   struct Row {
     const char* name;
-    PixelRowFunction PixelRowSet::*member;
+    PixelRowFunction PixelRowKernels::*member;
     PixelRowFunction reference;
     int inBytes, outBytes;
   };
   const Row rows[] = {
-      {"pixelsToTriples32", &PixelRowSet::pixelsToTriples32, PixelsToTriples32RowRef, 4, 3},
-      {"triplesToPixels32", &PixelRowSet::triplesToPixels32, TriplesToPixels32RowRef, 3, 4},
-      {"swapTriples", &PixelRowSet::swapTriples, SwapTriplesRowRef, 3, 3},
-      {"pixels32ToPixels24", &PixelRowSet::pixels32ToPixels24, Pixels32ToPixels24RowRef, 4, 3},
-      {"pixels24ToPixels32", &PixelRowSet::pixels24ToPixels32, Pixels24ToPixels32RowRef, 3, 4},
+      {"pixelsToTriples32", &PixelRowKernels::pixelsToTriples32, PixelsToTriples32RowRef, 4, 3},
+      {"triplesToPixels32", &PixelRowKernels::triplesToPixels32, TriplesToPixels32RowRef, 3, 4},
+      {"swapTriples", &PixelRowKernels::swapTriples, SwapTriplesRowRef, 3, 3},
+      {"pixels32ToPixels24", &PixelRowKernels::pixels32ToPixels24, Pixels32ToPixels24RowRef, 4, 3},
+      {"pixels24ToPixels32", &PixelRowKernels::pixels24ToPixels32, Pixels24ToPixels32RowRef, 3, 4},
   };
   for (const Level& level : Levels()) {
     for (const Row& row : rows) {
@@ -239,7 +239,7 @@ TEST(PixelRectsTest, ShiftedWithinOneSurface) {
           CopyRows(target, tx, ty, source, sx, sy, w, h, bpp);
         } else {
           CombineRows(self, tx, ty, self, sx, sy, w, h, bpp, op, level.rows);
-          CombineRows(target, tx, ty, source, sx, sy, w, h, bpp, op, kPixelRowsRef);
+          CombineRows(target, tx, ty, source, sx, sy, w, h, bpp, op, kPixelRowKernelsRef);
         }
         ASSERT_EQ(memory, viaDuplicate);
       }

@@ -65,41 +65,45 @@ def _add(*args, **kwargs):
     KERNELS.append(Kernel(*args, **kwargs))
 
 
-# Checksums: one kernel per engine and tier; each entry point reaches its fold.
+# Checksums: one kernel per engine and tier; each step reaches its fold (crc_fold.h,
+# instantiated with the tier's registers).
 for engine, stem in (('CRC-16', 'CrcCcitt'), ('CRC-32', 'Crc32'), ('variable-width CRC', 'CrcVantor')):
-    _add('CRC', f'{engine} eight tables', 'i686', 'checksums', 'crc_slice8.cpp', [rf'^{stem}Slice8\('], 8,
+    _add('CRC', f'{engine} eight tables', 'i686', 'checksums', 'crc_scalar.cpp', [rf'^{stem}UpdateScalar\('], 8,
          simd=False)
-    # 128-bit folding runs eight blocks side by side on x86_64, four in 32-bit code.
-    _add('CRC', f'{engine} fold', 'PCLMUL', 'checksums', 'crc_fold128.cpp', [rf'^{stem}Fold128\('],
-         {'i386': 64, 'x86_64': 128})
-    _add('CRC', f'{engine} fold', 'VPCLMUL-256', 'checksums', 'crc_fold256.cpp', [rf'^{stem}Fold256\('], 128)
-    _add('CRC', f'{engine} fold', 'AVX-512', 'checksums', 'crc_fold512.cpp', [rf'^{stem}Fold512\('], 256)
+    # The Pclmul tier runs eight blocks side by side on x86_64, four in 32-bit code.
+    for tier, registers, source, step in (('PCLMUL', 'TierPclmul', 'crc_fold_pclmul.cpp', {'i386': 64, 'x86_64': 128}),
+                                      ('VPCLMUL-256', 'TierVpclmulAvx2', 'crc_fold_vpclmul_avx2.cpp', 128),
+                                      ('AVX-512', 'TierVpclmulAvx512', 'crc_fold_vpclmul_avx512.cpp', 256)):
+        _add('CRC', f'{engine} fold', tier, 'checksums', source,
+             [rf'::{stem}UpdateFold<\(anonymous namespace\)::{registers}>\('], step)
 
-# Bit fields: the primitives of the SSE2 and AVX2 tables.
+# Bit fields: the primitives of the SSE2 and AVX2 tables: each tier's searches, and the
+# loops of bit_fields_loops.h at its width.
 _OPS = ('And', 'Or', 'XOr', 'NOr', 'NAnd', 'Diff', 'Copy', 'Not')  # bitfield::Op, in order
-for tier, suffix, vector in (('SSE2', 'Sse2', 16), ('AVX2', 'Avx2', 32)):
+for tier, suffix, width, vector in (('SSE2', 'Sse2', 'Vec128', 16), ('AVX2', 'Avx2', 'Vec256', 32)):
     source = f'bit_fields_{suffix.lower()}.cpp'
+    loops = rf'::BitFieldLoops<\(anonymous namespace\)::{width}, [^>]*>::'
     _add('bit fields', 'first bit not equal', tier, 'plugin', source, [rf'::FirstBitNotEqual{suffix}\('], 8 * vector)
     _add('bit fields', 'first difference', tier, 'plugin', source, [rf'::FirstDifference{suffix}\('],
          vector if tier == 'SSE2' else 8 * vector)
     for number, op in enumerate(_OPS):
         _add('bit fields', f'combine {op}', tier, 'plugin', source,
-             [rf'::Combine{suffix}<\(bitfield::Op\){number}>\('], vector if tier == 'SSE2' else 2 * vector)
-    _add('bit fields', 'shifted copy', tier, 'plugin', source, [rf'::CopyShifted{suffix}\('],
+             [rf'{loops}Combine<\(bitfield::Op\){number}>\('], vector if tier == 'SSE2' else 2 * vector)
+    _add('bit fields', 'shifted copy', tier, 'plugin', source, [rf'{loops}CopyShifted\('],
          vector if tier == 'SSE2' else 2 * vector)
 
-# Pixel rows: the combining operators (Subtract and SubtractReverse each fill two slots
-# of the operator table), then the conversions.
-_COMBINE_OPS = ('Copy', 'Invert', 'And', 'Or', 'Xor', 'Add', 'AddSaturate', 'Subtract', 'SubtractReverse', 'Min',
-                'Max', 'Multiply', 'Screen')
-for tier, suffix, source, step, indexed in (('SSE2', 'Sse2', 'combine_rows_sse2.cpp', 16, True),
-                                            ('AVX2', 'Avx2', 'combine_rows_avx2.cpp', 64, True),
-                                            ('AVX-512', 'Avx512', 'combine_rows_avx512.cpp', 128, False)):
+# Pixel rows: the combining operators (combine_rows.h, instantiated per width; Subtract
+# and SubtractReverse each fill two slots of the operator table), then the conversions.
+_COMBINE_OPS = (('Copy', '0'), ('Invert', '1'), ('And', '2'), ('Or', '3'), ('Xor', '4'), ('Add', '5'),
+                ('AddSaturate', '6'), ('Subtract', '7|8'), ('SubtractReverse', '9|10'), ('Min', '11'), ('Max', '12'),
+                ('Multiply', '13'), ('Screen', '14'))
+for tier, vector, unroll, source, step in (('SSE2', 'Vec128', 1, 'combine_rows_sse2.cpp', 16),
+                                           ('AVX2', 'Vec256', 2, 'combine_rows_avx2.cpp', 64),
+                                           ('AVX-512', 'Vec512', 2, 'combine_rows_avx512.cpp', 128)):
     for direction in ('Forward', 'Backward'):
-        for op in _COMBINE_OPS:
-            args = rf'\(anonymous namespace\)::{op}, \d+' if indexed else rf'\(anonymous namespace\)::{op}'
+        for op, index in _COMBINE_OPS:
             _add('pixel rows', f'combine {op} {direction.lower()}', tier, 'rtaccess', source,
-                 [rf'::Combine{direction}{suffix}<{args}>\('], step)
+                 [rf'::Combine{direction}<({index}), \(anonymous namespace\)::{vector}, {unroll}>\('], step)
 
 for name, function, ssse3, avx2 in (('pixels to triples', 'PixelsToTriples32Row', 64, 128),
                                     ('depth 32 to 24', 'Pixels32ToPixels24Row', 64, 128),

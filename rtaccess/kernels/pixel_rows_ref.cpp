@@ -1,7 +1,7 @@
-// The C reference rows and the byte operators: one pixel or one byte per step, written
-// to be obviously right. The SIMD rows are tested against these and use them for the
-// few pixels or bytes at the end of a row that do not fill a vector.
-#include "rtaccess/kernels/pixel_rows.h"
+// The reference tier: the C rows and the byte operators, one pixel or one byte per step,
+// written to be obviously right. The SIMD rows are tested against these and use them for
+// the few pixels or bytes at the end of a row that do not fill a vector.
+#include "rtaccess/kernels/pixel_rows_tiers.h"
 
 namespace {
 
@@ -84,18 +84,5 @@ void Pixels24ToPixels32RowRef(const uint8_t* src, uint8_t* dst, int32_t width) {
   }
 }
 
-#define PLUG_OPERATOR_ROWS(Row) \
-  Row<0>, Row<1>, Row<2>, Row<3>, Row<4>, Row<5>, Row<6>, Row<7>, Row<8>, Row<9>, Row<10>, Row<11>, Row<12>, Row<13>, Row<14>
-
-const CombineRowFunction kCombineForwardRef[kCombineOperatorCount] = {PLUG_OPERATOR_ROWS(CombineForwardRef)};
-const CombineRowFunction kCombineBackwardRef[kCombineOperatorCount] = {PLUG_OPERATOR_ROWS(CombineBackwardRef)};
-
-const PixelRowSet kPixelRowsRef = {
-    PixelsToTriples32RowRef,
-    TriplesToPixels32RowRef,
-    SwapTriplesRowRef,
-    Pixels32ToPixels24RowRef,
-    Pixels24ToPixels32RowRef,
-    {PLUG_OPERATOR_ROWS(CombineForwardRef)},
-    {PLUG_OPERATOR_ROWS(CombineBackwardRef)},
-};
+constinit const CombineRowFunction kCombineForwardRef[] = PLUG_OPERATOR_ROWS(CombineForwardRef);
+constinit const CombineRowFunction kCombineBackwardRef[] = PLUG_OPERATOR_ROWS(CombineBackwardRef);
