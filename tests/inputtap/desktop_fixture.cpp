@@ -36,11 +36,18 @@ Seen InputTapTest::Record(const char* event, ObjectRec* manager, ObjectRec* targ
   s.manager = manager;
   s.target = target;
   s.key = key;
+  s.targetRefs = target->refCount;
+  s.keyRefs = key->refCount;
   const Value k = Value::BorrowObject(host, key);
+  ReadChord(k, s);
   s.keyCode = host.Get(k, "KeyCode").AsInt();
   s.charCode = host.Get(k, "CharCode").AsInt();
-  s.count = host.Get(k, "Count").AsInt();
   s.stillDown = host.Get(k, "StillDown").AsBool();
+  const struct {
+    const char* property;
+    int32_t bit;
+  } modifiers[] = {{"CommandKey", 0x08}, {"ControlKey", 0x10}, {"ShiftKey", 0x20}, {"OptionKey", 0x40}};
+  for (const auto& m : modifiers) s.modifiers |= host.Get(k, m.property).AsBool() ? m.bit : 0;
   s.label = host.Get(k, "Label").Text();
   s.text = host.Get(k, "Char").Text();
   s.modifierState = ModifierState();
@@ -127,5 +134,17 @@ int InputTapTest::Received(dt::Hwnd w, uint32_t message, uint32_t vk) const {
 }
 
 int32_t InputTapTest::ModifierState() { return host.Call("ModifierState", {}).AsInt(); }
+
+void InputTapTest::ReadChord(const Value& key, Seen& into) {
+  into.chord.clear();
+  for (int32_t i = 0; i < 64; ++i) {
+    const Value member = host.CallMethod(key, "Key", {Int(i)});
+    if (member.IsNil()) break;
+    into.chord.push_back(member.obj());
+  }
+  into.count = host.Get(key, "Count").AsInt();
+  into.chordEndsRight = true;
+  for (int32_t i : {-1, into.count - 1, into.count}) into.chordEndsRight &= host.CallMethod(key, "Key", {Int(i)}).IsNil();
+}
 
 }  // namespace inputtap_test

@@ -32,8 +32,12 @@ struct Seen {
   ObjectRec* key = nullptr;
   uint32_t window = 0;  // FindWindow
   int32_t keyCode = 0, charCode = 0, count = 0, modifierState = 0;
+  int32_t modifiers = 0;  // from CommandKey, ControlKey, ShiftKey and OptionKey
   bool stillDown = false;
   std::string label, text;
+  std::vector<ObjectRec*> chord;  // Key(0), Key(1), ... up to the first nil
+  bool chordEndsRight = false;    // Key(-1), Key(Count - 1) and Key(Count) are nil
+  int32_t targetRefs = 0, keyRefs = 0;  // as the hook left them for user code
 };
 
 class InputTapTest : public HostTest {
@@ -68,6 +72,8 @@ class InputTapTest : public HostTest {
   // Messages of `kind` the window received for `vk`.
   int Received(dt::Hwnd w, uint32_t message, uint32_t vk) const;
   int32_t ModifierState();
+  // Key(0), Key(1)... then Count, as user code would walk a chord.
+  void ReadChord(const Value& key, Seen& into);
 
   // What KeyDown answers, by target; the raw 32-bit result (only its low byte counts).
   std::map<ObjectRec*, uint32_t> answers;

@@ -29,7 +29,10 @@ HookHandle SetHook(int kind, HookProc proc) {
   const bool expected = (kind == kHookKeyboard && proc == &KeyboardHookProc) ||
                         (kind == kHookGetMessage && proc == &MessageHookProc);
   if (!expected) W().errors.push_back("hook installed with the wrong procedure");
-  if (W().failHookInstall) return nullptr;
+  if (W().failHookInstalls > 0) {
+    --W().failHookInstalls;
+    return nullptr;
+  }
   W().hooks.push_back({kind, true});
   return reinterpret_cast<HookHandle>(W().hooks.size());
 }
@@ -64,16 +67,21 @@ void KeyboardState(uint8_t state[256]) {
 }
 
 // A small layout: letters (Shift for capitals, Control for control characters),
-// digits, keypad digits, space, and one dead key (0xC0, the grave accent) that
-// combines with e into 0xE8 and gives itself with space.
+// digits (Shift for the US symbols), keypad digits, space, and one dead key (0xC0, the
+// grave accent; the tilde with Shift) that combines with e into 0xE8 and gives itself
+// with space.
 int ToAscii(uint32_t vk, uint32_t scan, const uint8_t state[256], uint16_t chars[2]) {
   if (scan != ScanCode(vk)) W().errors.push_back("ToAscii given the wrong scan code for key " + std::to_string(vk));
   const bool shift = state[0x10] & 0x80, control = state[0x11] & 0x80;
   uint16_t c = 0;
   if (vk >= 'A' && vk <= 'Z') {
     c = control ? static_cast<uint16_t>(vk - 'A' + 1) : static_cast<uint16_t>(shift ? vk : vk + 32);
-  } else if ((vk >= '0' && vk <= '9') || vk == ' ' || vk == 0x0D || vk == 0x08 || vk == 0x1B) {
+  } else if (vk >= '0' && vk <= '9') {
+    c = static_cast<uint16_t>(shift ? ")!@#$%^&*("[vk - '0'] : vk);
+  } else if (vk == ' ' || vk == 0x0D || vk == 0x08 || vk == 0x1B) {
     c = static_cast<uint16_t>(vk);  // Enter, Backspace and Esc give control characters
+  } else if (vk == 0xC0 && shift) {
+    c = '~';
   } else if (vk >= 0x60 && vk <= 0x69) {
     c = static_cast<uint16_t>('0' + vk - 0x60);
   } else if (vk != 0xC0 && W().layoutChars.count(vk)) {
@@ -159,27 +167,31 @@ const TrackerServices kFakeServices = {
 };
 
 // --- event handlers, as the host would run user code ---
-uint32_t OnKeyDown(ObjectRef manager, ObjectRef target, ObjectRef key) {
+void Raise(const char* kind, ObjectRef manager, Object* target, Object* key, Window* window) {
   World& w = W();
-  if (manager != w.manager.self) w.errors.push_back("KeyDown for another manager");
-  w.events.push_back({"KeyDown", World::Of(target), World::Of(key), nullptr});
+  Object* m = World::Of(manager);
+  if (m == nullptr || m->destroyed || m->manager.self != manager) w.errors.push_back(std::string(kind) + " for no manager");
+  w.events.push_back({kind, target, key, window, m});
   if (w.duringEvent) w.duringEvent(w, w.events.back());
-  return w.accepting.count(World::Of(target)) ? w.keyDownResult : 0;
+}
+
+uint32_t OnKeyDown(ObjectRef manager, ObjectRef target, ObjectRef key) {
+  Raise("KeyDown", manager, World::Of(target), World::Of(key), nullptr);
+  auto it = W().answers.find(World::Of(target));
+  return it == W().answers.end() ? 0 : it->second;
 }
 
 void OnKeyUp(ObjectRef manager, ObjectRef target, ObjectRef key) {
-  World& w = W();
-  if (manager != w.manager.self) w.errors.push_back("KeyUp for another manager");
-  w.events.push_back({"KeyUp", World::Of(target), World::Of(key), nullptr});
-  if (w.duringEvent) w.duringEvent(w, w.events.back());
+  Raise("KeyUp", manager, World::Of(target), World::Of(key), nullptr);
 }
 
 ObjectRef OnFindWindow(ObjectRef manager, intptr_t window) {
-  World& w = W();
-  if (manager != w.manager.self) w.errors.push_back("FindWindow for another manager");
-  w.events.push_back({"FindWindow", nullptr, nullptr, reinterpret_cast<Window*>(window)});
-  if (w.findWindowAnswer) w.Lock(w.findWindowAnswer);
-  return w.findWindowAnswer;
+  Window* win = reinterpret_cast<Window*>(window);
+  Raise("FindWindow", manager, nullptr, nullptr, win);
+  auto it = W().findWindowAnswers.find(win);
+  if (it == W().findWindowAnswers.end() || it->second == nullptr) return nullptr;
+  W().Lock(it->second);
+  return it->second;
 }
 
 }  // namespace
@@ -217,7 +229,7 @@ void World::Unlock(Object* o) {
   if (--o->refs > 0) return;
   o->destroyed = true;
   if (o->isKeystroke) ClearKeystroke(&o->data);
-  if (o == manager.self) StopManager(&manager);
+  if (o->manager.self == o) StopManager(&o->manager);
 }
 
 int World::LiveKeystrokes() const {
@@ -243,6 +255,11 @@ void World::SetInstanceProperty(Window* window, Object* object) {
   window->instanceProperty = records_.back().data();
 }
 
+void World::SetPropertyWithoutInnerRecord(Window* window) {
+  records_.push_back({nullptr, nullptr});
+  window->instanceProperty = records_.back().data();
+}
+
 int World::Installed(int kind) const {
   int n = 0;
   for (const Hook& h : hooks) n += h.kind == kind && h.installed;
@@ -251,9 +268,9 @@ int World::Installed(int kind) const {
 
 Object* World::NewManager(bool keyDown, bool keyUp, bool findWindow) {
   Object* o = NewObject("manager");
-  manager = KeyManagerData{o, keyDown ? &OnKeyDown : nullptr, keyUp ? &OnKeyUp : nullptr,
-                           findWindow ? &OnFindWindow : nullptr};
-  StartManager(&manager);
+  o->manager = KeyManagerData{o, keyDown ? &OnKeyDown : nullptr, keyUp ? &OnKeyUp : nullptr,
+                              findWindow ? &OnFindWindow : nullptr};
+  StartManager(&o->manager);
   return o;
 }
 

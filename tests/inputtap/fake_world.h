@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -20,7 +21,8 @@ struct Object {
   int refs = 1;
   bool destroyed = false;
   bool isKeystroke = false;
-  KeystrokeData data{};  // for keystrokes
+  KeystrokeData data{};      // for keystrokes
+  KeyManagerData manager{};  // for managers (its self is null for other objects)
 };
 
 struct Window {
@@ -38,6 +40,7 @@ struct Event {
   Object* target;    // the window's object for KeyDown/KeyUp; null for FindWindow
   Object* key;
   Window* window;    // for FindWindow
+  Object* manager;
 };
 
 struct Hook {
@@ -63,8 +66,10 @@ class World {
   Window* NewWindow(const std::string& className, uint32_t style, Window* parent = nullptr);
   Window* focus = nullptr;
   Window* active = nullptr;
-  // Gives `window` an "RBInstance" property record leading to `object`.
+  // Gives `window` an "RBInstance" property record leading to `object` (may be null).
   void SetInstanceProperty(Window* window, Object* object);
+  // A property record whose second word, the inner record, is null.
+  void SetPropertyWithoutInnerRecord(Window* window);
 
   // --- keyboard ---
   std::set<uint32_t> down;
@@ -74,21 +79,22 @@ class World {
 
   // --- hooks ---
   std::vector<Hook> hooks;
-  bool failHookInstall = false;
+  int failHookInstalls = 0;  // the next this many installations fail
   intptr_t nextHookResult = 0;
   int callNextCount = 0;
   int Installed(int kind) const;
 
-  // --- the manager ---
+  // --- managers ---
+  // A KeyManager object whose record is started as its constructor would; dropping
+  // its last reference stops it.
   Object* NewManager(bool keyDown = true, bool keyUp = true, bool findWindow = true);
-  KeyManagerData manager{};
-  // Object the next KeyDown accepts (by target); KeyDown answers True for these.
-  std::set<Object*> accepting;
-  uint32_t keyDownResult = 1;  // the raw result when accepting
-  Object* findWindowAnswer = nullptr;  // given with a new reference
+  // KeyDown's raw 32-bit answer by target (only the low byte counts); others answer 0.
+  std::map<Object*, uint32_t> answers;
+  // FindWindow's answer by window, given with a new reference; nil for others.
+  std::map<Window*, Object*> findWindowAnswers;
   std::vector<Event> events;
   // Called inside an event handler, after it is recorded.
-  void (*duringEvent)(World& w, const Event& e) = nullptr;
+  std::function<void(World& w, const Event& e)> duringEvent;
 
   // --- driving the hooks ---
   intptr_t Press(uint32_t vk, int code = kHookAction);

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fake::Window* formWindow = w.NewWindow("RBWindow", kStyleDialogFrame);
   fake::Window* buttonWindow = w.NewWindow("Button", kStyleChild, formWindow);
   w.SetInstanceProperty(buttonWindow, button);
-  w.findWindowAnswer = form;
+  w.findWindowAnswers[formWindow] = form;
   w.focus = buttonWindow;
   fake::Object* manager = nullptr;
 
@@ -62,10 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (hooked && !w.down.count(vk)) w.Press(vk, 3);  // a press only looked at
         break;
       case 5:
-        w.accepting.clear();
-        if (arg & 1) w.accepting.insert(button);
-        if (arg & 2) w.accepting.insert(form);
-        w.keyDownResult = arg & 4 ? 0x101 : 1;
+        w.answers.clear();
+        if (arg & 1) w.answers[button] = arg & 4 ? 0x101 : 1;
+        if (arg & 2) w.answers[form] = arg & 4 ? 0x101 : 1;
         break;
       case 6:
         if (manager == nullptr) {
