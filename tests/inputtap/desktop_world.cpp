@@ -35,23 +35,23 @@ class DesktopScenario : public InputTapTest, public ks::KeyboardWorld, public ::
 
   bool ShowsSystemKeys() const override { return true; }
 
-  void AddWindow(const ks::WindowSpec& spec) override {
-    const dt::Hwnd parent = spec.parent ? windows_.at(spec.parent) : 0;
-    const dt::Hwnd w = desktop.CreateWindow(spec.className, spec.style, parent);
-    if (spec.property) {
-      desktop.SetInstanceProperty(w, Obj(spec.property).Bits());
-    } else if (spec.record == ks::Record::kNullObject) {
+  void AddWindow(const ks::WindowShape& shape) override {
+    const dt::Hwnd parent = shape.parent ? windows_.at(shape.parent) : 0;
+    const dt::Hwnd w = desktop.CreateWindow(shape.className, shape.style, parent);
+    if (shape.property) {
+      desktop.SetInstanceProperty(w, Obj(shape.property).Bits());
+    } else if (shape.record == ks::Record::kNullObject) {
       desktop.SetInstanceProperty(w, 0);
-    } else if (spec.record == ks::Record::kNoInnerRecord) {
+    } else if (shape.record == ks::Record::kNoInnerRecord) {
       auto* record = reinterpret_cast<uint32_t*>(host::GuardedAlloc(8));
       record[0] = 0x2AB0C7E5;
       record[1] = 0;
       records_.push_back(reinterpret_cast<uint8_t*>(record));
       desktop.SetProp(w, "RBInstance", reinterpret_cast<uint32_t>(record));
     }
-    if (spec.found) windowObjects[w] = Obj(spec.found).obj();
-    windows_[spec.name] = w;
-    windowNames_[w] = spec.name;
+    if (shape.found) windowObjects[w] = Obj(shape.found).obj();
+    windows_[shape.name] = w;
+    windowNames_[w] = shape.name;
   }
 
   void Focus(const std::string& window) override { desktop.SetFocus(windows_.at(window)); }

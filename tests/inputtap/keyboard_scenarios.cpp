@@ -11,8 +11,8 @@ constexpr Delivery kSystemKey = Delivery::kPassedAsSystemKey;
 
 // A form found through FindWindow, holding a control marked with the "RBInstance"
 // property; the control has the focus.
-const WindowSpec kFormWindow = {.name = "form", .className = "RBWindow", .style = kFormStyle, .found = "form"};
-const WindowSpec kControl = {
+const WindowShape kFormWindow = {.name = "form", .className = "RBWindow", .style = kFormStyle, .found = "form"};
+const WindowShape kControl = {
     .name = "control", .className = "Edit", .style = kControlStyle, .parent = "form", .property = "control"};
 const Layout kForm = {{kFormWindow, kControl}, "control"};
 
@@ -394,7 +394,7 @@ const HostWindowCase kHostWindows[] = {
 };
 
 Scenario HostWindow(const HostWindowCase& c) {
-  WindowSpec w = {.name = "window", .className = c.className, .style = c.style, .record = c.record, .found = "found"};
+  WindowShape w = {.name = "window", .className = c.className, .style = c.style, .record = c.record, .found = "found"};
   if (c.record == Record::kObject) w.property = "marked";
   return {std::string("WhichWindowsStandForObjects_") + c.name,
           {{w}, "window"},

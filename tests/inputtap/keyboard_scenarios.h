@@ -41,7 +41,7 @@ enum class Record {
   kNoInnerRecord,  // the first record's second word is null
 };
 
-struct WindowSpec {
+struct WindowShape {
   const char* name;
   const char* className;
   uint32_t style;
@@ -52,7 +52,7 @@ struct WindowSpec {
 };
 
 struct Layout {
-  std::vector<WindowSpec> windows = {};
+  std::vector<WindowShape> windows = {};
   const char* focus = nullptr;  // the window that has the focus at the start
 };
 
@@ -186,7 +186,7 @@ class KeyboardWorld {
   // Windows that show system keys report kPassedAsSystemKey for WM_SYSKEY messages.
   virtual bool ShowsSystemKeys() const = 0;
 
-  virtual void AddWindow(const WindowSpec& window) = 0;
+  virtual void AddWindow(const WindowShape& window) = 0;
   virtual void Focus(const std::string& window) = 0;
   virtual void Activate(const std::string& window) = 0;
   virtual void SetMdiActive(const std::string& client, const std::string& child) = 0;

@@ -166,10 +166,10 @@ class Runner {
   Runner(KeyboardWorld& world, const Scenario& scenario) : w_(world), scenario_(scenario) {}
 
   void Run() {
-    for (const WindowSpec& spec : scenario_.layout.windows) {
-      w_.AddWindow(spec);
-      if (spec.property) objects_.insert(spec.property);
-      if (spec.found) objects_.insert(spec.found);
+    for (const WindowShape& shape : scenario_.layout.windows) {
+      w_.AddWindow(shape);
+      if (shape.property) objects_.insert(shape.property);
+      if (shape.found) objects_.insert(shape.found);
     }
     if (scenario_.layout.focus) w_.Focus(scenario_.layout.focus);
     for (size_t i = 0; i < scenario_.steps.size(); ++i) {

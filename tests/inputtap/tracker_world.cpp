@@ -38,21 +38,21 @@ class TrackerWorld : public KeyboardWorld {
 
   bool ShowsSystemKeys() const override { return false; }
 
-  void AddWindow(const WindowSpec& spec) override {
-    Window* parent = spec.parent ? windows_.at(spec.parent) : nullptr;
-    const bool child = (spec.style & kChild) != 0;
-    Window* w = world_.NewWindow(spec.className, spec.style, child ? parent : nullptr);
+  void AddWindow(const WindowShape& shape) override {
+    Window* parent = shape.parent ? windows_.at(shape.parent) : nullptr;
+    const bool child = (shape.style & kChild) != 0;
+    Window* w = world_.NewWindow(shape.className, shape.style, child ? parent : nullptr);
     if (!child) w->parent = parent;  // an owner: what GetParent gives for a pop-up
-    if (spec.property) {
-      world_.SetInstanceProperty(w, Obj(spec.property));
-    } else if (spec.record == Record::kNullObject) {
+    if (shape.property) {
+      world_.SetInstanceProperty(w, Obj(shape.property));
+    } else if (shape.record == Record::kNullObject) {
       world_.SetInstanceProperty(w, nullptr);
-    } else if (spec.record == Record::kNoInnerRecord) {
+    } else if (shape.record == Record::kNoInnerRecord) {
       world_.SetPropertyWithoutInnerRecord(w);
     }
-    if (spec.found) world_.findWindowAnswers[w] = Obj(spec.found);
-    windows_[spec.name] = w;
-    windowNames_[w] = spec.name;
+    if (shape.found) world_.findWindowAnswers[w] = Obj(shape.found);
+    windows_[shape.name] = w;
+    windowNames_[w] = shape.name;
   }
 
   void Focus(const std::string& window) override {
