@@ -50,6 +50,30 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes) {
   return true;
 }
 
+bool ReadDll(const std::string& path, const std::string& requiredExport, std::vector<uint8_t>& bytes, Image& image,
+             std::string& error) {
+  if (!ReadFile(path, bytes)) {
+    error = path + ": cannot read the file";
+    return false;
+  }
+  std::string why;
+  if (!Parse(bytes, image, why)) {
+    error = path + ": " + why;
+    return false;
+  }
+  if (!(image.characteristics & kFileDll)) {
+    error = path + ": not a DLL";
+    return false;
+  }
+  bool found = false;
+  for (const Export& e : image.exports) found |= e.name == requiredExport;
+  if (!found) {
+    error = path + ": no " + requiredExport + " export";
+    return false;
+  }
+  return true;
+}
+
 bool Parse(const std::vector<uint8_t>& bytes, Image& image, std::string& error) {
   Reader r(bytes);
   image = Image{};

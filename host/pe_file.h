@@ -60,6 +60,11 @@ bool Parse(const std::vector<uint8_t>& bytes, Image& image, std::string& error);
 // Reads a whole file; false if it cannot be read.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes);
 
+// Reads and parses the DLL at `path` and checks that it exports `requiredExport`; on
+// failure returns false and says why in `error`, the path first.
+bool ReadDll(const std::string& path, const std::string& requiredExport, std::vector<uint8_t>& bytes, Image& image,
+             std::string& error);
+
 // File offset of an RVA, through the section that holds it; false if none does.
 bool RvaToOffset(const Image& image, uint32_t rva, uint32_t& offset);
 

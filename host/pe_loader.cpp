@@ -38,28 +38,10 @@ uintptr_t LoadedDll::Export(const std::string& name) const {
 
 std::unique_ptr<LoadedDll> LoadDll(const std::string& path, const ImportBinder& binder, std::string& error) {
   std::vector<uint8_t> bytes;
-  if (!pe::ReadFile(path, bytes)) {
-    error = path + ": cannot read the file";
-    return nullptr;
-  }
   auto dll = std::unique_ptr<LoadedDll>(new LoadedDll);
   dll->path_ = path;
   pe::Image& image = dll->image_;
-  std::string why;
-  if (!pe::Parse(bytes, image, why)) {
-    error = path + ": " + why;
-    return nullptr;
-  }
-  if (!(image.characteristics & pe::kFileDll)) {
-    error = path + ": not a DLL";
-    return nullptr;
-  }
-  bool hasMain = false;
-  for (const pe::Export& e : image.exports) hasMain |= e.name == "REALPluginMain";
-  if (!hasMain) {
-    error = path + ": no REALPluginMain export";
-    return nullptr;
-  }
+  if (!pe::ReadDll(path, "REALPluginMain", bytes, image, error)) return nullptr;
   if (!image.otherRelocationTypes.empty()) {
     error = path + ": relocation type " + std::to_string(image.otherRelocationTypes[0]) + " is not supported";
     return nullptr;
