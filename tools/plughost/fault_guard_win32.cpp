@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "tools/plughost/fault_guard.h"
+#include "tools/plughost/fpu_state.h"
 
 namespace plughost {
 namespace {
@@ -69,23 +70,6 @@ void InstallHandler() {
   installed = true;
   AddVectoredExceptionHandler(1, OnException);
 }
-
-// The floating-point control state of the runner, put back after a fault (see
-// fault_guard_posix.cpp).
-struct FpuState {
-  uint16_t x87 = 0;
-  uint32_t sse = 0;
-  bool hasSse = __builtin_cpu_supports("sse");
-  void Save() {
-    asm volatile("fnstcw %0" : "=m"(x87));
-    if (hasSse) asm volatile("stmxcsr %0" : "=m"(sse));
-  }
-  void Restore() {
-    asm volatile("fninit");
-    asm volatile("fldcw %0" : : "m"(x87));
-    if (hasSse) asm volatile("ldmxcsr %0" : : "m"(sse));
-  }
-};
 
 const char* FaultName(DWORD code) {
   switch (code) {
