@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "tools/markdown/code_span.h"
+
 namespace plughost {
 namespace {
 
@@ -35,18 +37,7 @@ Members MembersOf(const host::Registration& r) {
 const char* Mark(bool assignable) { return assignable ? " [assignable]" : ""; }
 
 // Markdown: text inside a code span, in a table cell.
-std::string Code(const std::string& text) {
-  size_t longest = 0, run = 0;
-  for (char c : text) {
-    run = c == '`' ? run + 1 : 0;
-    longest = std::max(longest, run);
-  }
-  const std::string fence(longest + 1, '`');
-  const bool pad = !text.empty() && (text.front() == '`' || text.back() == '`');
-  std::string body;
-  for (char c : text) body += c == '|' ? std::string("\\|") : std::string(1, c);
-  return fence + (pad ? " " : "") + body + (pad ? " " : "") + fence;
-}
+std::string Code(const std::string& text) { return markdown::CodeSpan(text, /*inTableCell=*/true); }
 
 std::string Count(size_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "tools/markdown/code_span.h"
 #include "tools/refpages/skeleton.h"
 
 namespace refpages {
@@ -52,18 +53,7 @@ void Body(std::string& out, const Entry& e) {
   Example(out, e.example);
 }
 
-// Markdown code span of `text`: a fence longer than any run of backticks inside, and
-// blanks inside the fence when the text starts or ends with a backtick.
-std::string Code(const std::string& text) {
-  size_t longest = 0, run = 0;
-  for (char c : text) {
-    run = c == '`' ? run + 1 : 0;
-    longest = std::max(longest, run);
-  }
-  const std::string fence(longest + 1, '`');
-  const bool pad = !text.empty() && (text.front() == '`' || text.back() == '`');
-  return fence + (pad ? " " : "") + text + (pad ? " " : "") + fence;
-}
+std::string Code(const std::string& text) { return markdown::CodeSpan(text); }
 
 std::string Heading(const Entry& e) {
   switch (e.kind) {
