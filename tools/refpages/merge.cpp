@@ -1,6 +1,5 @@
 #include "tools/refpages/merge.h"
 
-#include <algorithm>
 #include <set>
 
 #include "tools/markdown/code_span.h"
