@@ -28,6 +28,21 @@ void PrintFeatures(const CpuFeatures& f) {
          CpuLevelName(CpuLevelOf(f)));
 }
 
+// What a run may require of the processor model, by the word on the image's command
+// line. Both sets have AVX-512 F/BW/VL; only the first has VPCLMULQDQ, so the CRCs fold
+// 512 bits at a time on it and 128 bits at a time on the second, beside the same
+// AVX-512BW pixel rows.
+struct ProcessorRequirement {
+  const char* word;
+  bool (*met)(const CpuFeatures&);
+};
+
+constexpr ProcessorRequirement kProcessorRequirements[] = {
+    {"require-avx512", [](const CpuFeatures& f) { return CpuLevelOf(f) == CpuLevel::Avx512; }},
+    {"require-avx512-without-vpclmulqdq",
+     [](const CpuFeatures& f) { return f.avx512f && f.avx512bw && f.avx512vl && f.pclmul && !f.vpclmul; }},
+};
+
 // The checks rely on not-present pages faulting and on a trap ending only the call it
 // happened in: a guard page and page 0 are read inside recoverable calls, and the
 // code after them must still run.
@@ -64,11 +79,10 @@ extern "C" void ImageMain(uint32_t magic, const MultibootInfo* info) {
   const CpuFeatures& features = DetectedCpuFeatures();
   PrintFeatures(features);
 
-  // A run that expects the widest tier fails when the processor does not offer it,
-  // rather than passing on fewer paths.
-  if (HasWord(commandLine, "require-avx512")) {
-    Tally& required = NewTally("processor", "avx512+vpclmulqdq");
-    required.Expect(CpuLevelOf(features) == CpuLevel::Avx512);
+  // A run names the processor it was meant for, and fails when the model offers
+  // something else, rather than passing on other paths than it should reach.
+  for (const ProcessorRequirement& r : kProcessorRequirements) {
+    if (HasWord(commandLine, r.word)) NewTally("processor", r.word).Expect(r.met(features));
   }
 
   CheckTheMachine();

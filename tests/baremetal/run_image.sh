@@ -1,17 +1,19 @@
 #!/bin/sh
 # Boots the test image under Bochs and judges the run by the image's closing line.
 #
-#   run_image.sh IMAGE_ELF DIST_DIR WORK_DIR [CPU_MODEL]
+#   run_image.sh IMAGE_ELF DIST_DIR WORK_DIR [CPU_MODEL [REQUIREMENT]]
 #
 # The ISO is put together here, at every run, from the image and the DLLs now in
-# DIST_DIR, so the run always checks the shipped files as they are. Bochs's built-in
+# DIST_DIR, so the run always checks the shipped files as they are. REQUIREMENT goes on
+# the image's command line: what the model must offer (see image_main.cpp), so that a
+# model without it fails the run instead of passing on other paths. Bochs's built-in
 # debugger stops before the first instruction and is told to continue; its display
 # is the terminal one (Debian's build has no headless display), given a plain
 # terminal type and no controlling terminal so it never draws on the caller's.
 # Bochs exits with status 1 even after a clean shutdown: only the printed line
 # "N passed, 0 failed" (with N > 0) counts as success.
 set -eu
-image=$1 dist=$2 work=$3 model=${4:-tigerlake}
+image=$1 dist=$2 work=$3 model=${4:-tigerlake} requirement=${5:-require-avx512}
 
 for tool in bochs grub-mkrescue xorriso; do
   if ! command -v "$tool" >/dev/null 2>&1; then
@@ -26,7 +28,7 @@ cp "$image" "$work/iso/boot/baremetal_image.elf"
 for dll in rtaccess checksums blockext plugin inputtap; do
   cp "$dist/$dll.dll" "$work/iso/boot/" || { echo "FAIL: $dist/$dll.dll is missing (build the win32 preset)"; exit 1; }
 done
-cp "$(dirname "$0")/grub.cfg" "$work/iso/boot/grub/grub.cfg"
+sed "s/@REQUIREMENT@/$requirement/" "$(dirname "$0")/grub.cfg" >"$work/iso/boot/grub/grub.cfg"
 grub-mkrescue --fonts= --locales= --themes= -o "$work/baremetal.iso" "$work/iso" >"$work/grub-mkrescue.log" 2>&1 ||
   { cat "$work/grub-mkrescue.log"; exit 1; }
 
