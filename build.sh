@@ -79,8 +79,14 @@ case "${1:-}" in
   bench)
     install_missing "${TEST_PACKAGES[@]}"
     build native
+    # Every case of a program in one run, in random order, repeated; the medians are
+    # what the tables and plots quote. The JSON of each program goes to build/bench/.
+    mkdir -p build/bench
     for b in build/native/bench/*/*_bench; do
-      [ -x "$b" ] && "$b" --benchmark_counters_tabular=true "${@:2}"
+      [ -x "$b" ] || continue
+      "$b" --benchmark_counters_tabular=true --benchmark_enable_random_interleaving=true \
+        --benchmark_repetitions="${BENCH_REPETITIONS:-5}" --benchmark_report_aggregates_only=true \
+        --benchmark_out="build/bench/$(basename "$b").json" --benchmark_out_format=json "${@:2}"
     done
     ;;
   loops)
