@@ -6,13 +6,13 @@
 #   ./build.sh bench   build and run the benchmarks (native, x86_64)
 #   ./build.sh loops   the main loop of every SIMD kernel, 32-bit beside x86_64 (llvm-mca)
 #   ./build.sh docs    build the DLLs and plughost, rewrite docs/<dll>.md (with <dll>/reference.txt
-#                      merged in) and the golden listings
+#                      merged in), the golden listings and the pictures in docs/images/
 #
 # Packages come from Debian (apt-get, as root or through sudo).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-DIST_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 python3)
+DIST_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 python3 libstb-dev)
 TEST_PACKAGES=("${DIST_PACKAGES[@]}" g++ g++-multilib qemu-user googletest libbenchmark-dev
   zlib1g-dev libisal-dev libyuv-dev clang libclang-rt-14-dev
   bochs bochs-term bochsbios vgabios grub-pc-bin grub-common xorriso mtools)
@@ -120,6 +120,10 @@ case "${1:-}" in
         >"docs/$name.md" || status=1
       echo "== $dll: tests/plughost/golden/$name.list docs/$name.md"
     done
+    # The pictures on docs/rtaccess.md, drawn by the built rtaccess.dll (the script says how).
+    rm -f docs/images/*.png
+    ./plughost dist/rtaccess.dll -f examples/operator_gallery.script >/dev/null || status=1
+    echo "== docs/images: $(ls docs/images | wc -l) pictures from examples/operator_gallery.script"
     cmake --build --preset win32 --target bundle  # the release bundle carries the new pages
     exit $status
     ;;

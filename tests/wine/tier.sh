@@ -12,9 +12,12 @@
 #               written as one batch by plughost_test, through both hosts
 #   cli         the command line end to end (tests/plughost/cli_test.sh through the
 #               ./plughost wrapper, with wine in qemu's place): statuses, standard input
-#   examples    every examples/*.script through plughost.exe: its .expected exactly
+#   examples    every examples/*.script through plughost.exe: its .expected exactly, and
+#               the pictures it saves the committed files byte for byte
 #   random      a randomised set of sessions over the five DLLs (random_sessions.py),
 #               inputtap's typed at on the real desktop, through both hosts
+#   processor   plughost.exe --processor under Wine against the stand-in's, on every
+#               processor model of the matrix
 #   dead-keys   dead keys under a US-International keyboard on both desktops, each
 #               against its expectation (Wine translates dead keys through X: README)
 #   stop        ends Wine's processes and Xvfb
@@ -27,7 +30,7 @@
 # PLUG_WINE_DIR (the qemu binary, the prefix, logs and scratch files), PLUG_QEMU (the
 # system's qemu-i386, which runs the stand-in host as every host32 test does).
 set -uo pipefail
-step=${1:?usage: tier.sh start|listings|cli|tables|examples|random|dead-keys|stop [programs...]}
+step=${1:?usage: tier.sh start|listings|cli|tables|examples|random|processor|dead-keys|stop [programs...]}
 shift
 source_dir=${PLUG_SOURCE_DIR:?}
 dist=${PLUG_DIST_DIR:?}
@@ -205,11 +208,24 @@ examples)
     cat "$script" >>"$batch"
     { echo "#session $script"; cat "${script%.script}.expected"; echo "#stderr"; echo "#status 0"; } >>"$expected"
   done
-  wine "$exe" --batch "$batch" >"$scratch/examples.wine" 2>&1 || fail "plughost.exe's batch failed"
+  # In a folder laid out like the tree, so that the pictures the scripts save
+  # (SavePNG(..., "docs/images/x.png")) land there and can be compared with the committed ones.
+  work="$scratch/examples.tree"
+  rm -rf "$work"
+  mkdir -p "$work"
+  ln -s "$dist" "$work/dist"
+  ln -s "$source_dir/examples" "$work/examples"
+  pictures=$(grep -ohE 'SavePNG\([^,]+, *"[^"]+"\)' examples/*.script | sed -E 's/.*"([^"]+)"\)$/\1/')
+  for p in $pictures; do mkdir -p "$work/$(dirname "$p")"; done
+  (cd "$work" && wine "$exe" --batch "$batch") >"$scratch/examples.wine" 2>&1 || fail "plughost.exe's batch failed"
   if ! diff "$expected" "$scratch/examples.wine"; then
     fail "an example printed something else under Wine than its .expected file"
   fi
-  echo "examples: $(grep -c '^#session' "$batch") scripts print their .expected under Wine"
+  for p in $pictures; do
+    cmp "$work/$p" "$p" || fail "plughost.exe under Wine saved another $p than the committed one"
+  done
+  echo "examples: $(grep -c '^#session' "$batch") scripts print their .expected under Wine," \
+    "$(echo "$pictures" | grep -c .) pictures saved byte for byte as committed"
   ;;
 
 random)
@@ -223,6 +239,29 @@ random)
   echo "random: $(grep -c '^#session' "$batch") sessions, $count statements (seed ${PLUG_RANDOM_SEED:-20261212})," \
     "$(grep -c '^event ' "$scratch/random.wine") events"
   compare random "$scratch/random.standin" "$scratch/random.wine" || exit 1
+  ;;
+
+processor)
+  skip_if_unavailable
+  standin=$1
+  shift
+  # Both runners on each model (qemu 10 plays it for Wine, the system's qemu for the
+  # stand-in): the same features and the same path for every DLL.
+  # Wine's own msvcrt.dll uses SSE when the wineserver (started on qemu's best model)
+  # says the processor has it, so on a model without SSE no Windows program starts at
+  # all; that model is named and passed over, anything else failing fails the step.
+  for model in "$@" max; do
+    QEMU_CPU=$model "$qemu_system" "$standin" --processor >"$scratch/processor.$model.standin" 2>/dev/null ||
+      fail "the stand-in's --processor failed on $model"
+    if ! QEMU_CPU=$model wine "$exe" --processor >"$scratch/processor.$model.wine" 2>/dev/null; then
+      if ! QEMU_CPU=$model wine cmd /c exit 0 >/dev/null 2>&1; then
+        echo "processor.$model: Wine itself does not start a program on this model here"
+        continue
+      fi
+      fail "plughost.exe --processor failed on $model"
+    fi
+    compare "processor.$model" "$scratch/processor.$model.standin" "$scratch/processor.$model.wine" || exit 1
+  done
   ;;
 
 dead-keys)

@@ -5,6 +5,7 @@
 #include "host/guard_alloc.h"
 #include "tools/plughost/fault_guard.h"
 #include "tools/plughost/outcome.h"
+#include "tools/plughost/png_file.h"
 #include "tools/plughost/value_text.h"
 
 namespace plughost {
@@ -49,6 +50,7 @@ const Builtins::Row Builtins::kMemoryRows[] = {
     {"Peek(address as Integer, count as Integer) as String", &Builtins::Peek},
     {"NewMemoryBlock(size as Integer) as MemoryBlock", &Builtins::NewMemoryBlock},
     {"NewSurface(width as Integer, height as Integer, depth as Integer) as RGBSurface", &Builtins::NewSurface},
+    {"SavePNG(surface as RGBSurface, path as String)", &Builtins::SavePNG},
     {"BlockBytes(block as MemoryBlock) as String", &Builtins::BlockBytes},
     {"Hex(bytes as String) as String", &Builtins::Hex},
     {nullptr, nullptr},
@@ -177,6 +179,36 @@ Value Builtins::NewSurface(const std::vector<Value>& args) {
   if (rowBytes > kMaxSize) throw StatementError("NewSurface: rows of more than " + std::to_string(kMaxSize) + " bytes");
   Reserve(rowBytes * height, "NewSurface");
   return host_.NewSurface(width, height, depth, static_cast<int32_t>(rowBytes));
+}
+
+Value Builtins::SavePNG(const std::vector<Value>& args) {
+  // Read as the host lays its surfaces out, not through a plug-in: B,G,R in the first
+  // three bytes of a pixel (the fourth byte of depth 32 is not shown).
+  const auto* s = reinterpret_cast<const host::SurfaceRec*>(args[0].obj());
+  const int32_t bytesPerPixel = s->depth == 32 ? 4 : s->depth == 24 ? 3 : 0;
+  if (bytesPerPixel == 0) {
+    throw StatementError("SavePNG: a surface of depth " + std::to_string(s->depth) + " has no R,G,B pixels to save");
+  }
+  if (s->width <= 0 || s->height <= 0) throw StatementError("SavePNG: the surface has no pixels");
+  const int64_t rowTriples = int64_t{s->width} * 3;
+  Reserve(rowTriples * s->height, "SavePNG");
+  std::string rgb(static_cast<size_t>(rowTriples * s->height), '\0');
+  std::string row(static_cast<size_t>(int64_t{s->width} * bytesPerPixel), '\0');
+  for (int32_t y = 0; y < s->height; ++y) {
+    GuardedCopy(row.data(), s->baseAddress + int64_t{y} * s->rowBytes, row.size(), "SavePNG");
+    char* out = rgb.data() + y * rowTriples;
+    for (int32_t x = 0; x < s->width; ++x) {
+      const char* pixel = row.data() + x * bytesPerPixel;
+      out[3 * x] = pixel[2];
+      out[3 * x + 1] = pixel[1];
+      out[3 * x + 2] = pixel[0];
+    }
+  }
+  std::string error;
+  if (!WritePngFile(args[1].Text(), s->width, s->height, reinterpret_cast<const uint8_t*>(rgb.data()), error)) {
+    throw StatementError("SavePNG: " + error);
+  }
+  return Value();
 }
 
 Value Builtins::BlockBytes(const std::vector<Value>& args) {

@@ -4,6 +4,7 @@
 //   Peek(address, count)         String of `count` bytes read at an address
 //   NewMemoryBlock(size)         MemoryBlock of `size` zero bytes, ending at a guard page
 //   NewSurface(w, h, depth)      RGBSurface with zeroed pixels, rows w*depth/8 rounded up to 4
+//   SavePNG(surface, path)       the pixels of a surface of depth 32 or 24 as a PNG file
 //   BlockBytes(block)            a MemoryBlock's `size` bytes as a String
 //   Hex(bytes)                   a String's bytes as lowercase hex
 // and those that drive the desktop (keyboard_builtins.cpp lists them).
@@ -71,6 +72,7 @@ class Builtins {
   host::Value Peek(const std::vector<host::Value>& args);
   host::Value NewMemoryBlock(const std::vector<host::Value>& args);
   host::Value NewSurface(const std::vector<host::Value>& args);
+  host::Value SavePNG(const std::vector<host::Value>& args);
   host::Value BlockBytes(const std::vector<host::Value>& args);
   host::Value Hex(const std::vector<host::Value>& args);
 

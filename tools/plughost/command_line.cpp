@@ -4,8 +4,10 @@
 #include <istream>
 #include <ostream>
 
+#include "common/cpu_features.h"
 #include "tools/plughost/batch.h"
 #include "tools/plughost/listing.h"
+#include "tools/plughost/processor.h"
 #include "tools/plughost/session.h"
 
 namespace plughost {
@@ -14,11 +16,13 @@ namespace {
 constexpr const char kUsage[] =
     "usage: plughost [--list | --markdown] DLL... [-e STATEMENT]... [-f FILE]...\n"
     "       plughost --batch FILE\n"
+    "       plughost --processor\n"
     "  --list        one line per registered method, class, extension and member\n"
     "  --markdown    a reference page per DLL\n"
     "  -e STATEMENT  run a statement and print its value\n"
     "  -f FILE       run every line of FILE as a statement ('-': standard input)\n"
     "  --batch FILE  run each session of FILE afresh (\"#session NAME\", \"#dll PATH\" lines, statements)\n"
+    "  --processor   this processor's features and the path each DLL's kernels take on it\n"
     "exit status: 0; 1 if a DLL, file or statement failed; 2 for a bad command line;\n"
     "  3 if the host's ledger complained (a use after free, a leak...)\n";
 
@@ -39,6 +43,14 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
       return kStatusBadCommandLine;
     }
     return RunBatch(args[1], out, err);
+  }
+  if (!args.empty() && args[0] == "--processor") {
+    if (args.size() != 1) {
+      err << "plughost: --processor takes nothing else\n" << kUsage;
+      return kStatusBadCommandLine;
+    }
+    WriteProcessorReport(out, DetectedCpuFeatures(), ProcessorBrand());
+    return 0;
   }
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];

@@ -1,5 +1,7 @@
 // plughost's command line:
 //   plughost [--list | --markdown] DLL... [-e STATEMENT]... [-f FILE]...
+//   plughost --batch FILE
+//   plughost --processor
 // The DLLs are loaded in command-line order, then the listing or reference pages are
 // written, then the statements run in command-line order (-f - reads standard input).
 #pragma once
