@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One driver for every build of the project (see README.md).
 #
-#   ./build.sh dist    install what is missing, build the plug-in DLLs into dist/
+#   ./build.sh dist    install what is missing, build the plug-in DLLs into dist/; with a
+#                      certificate (SIGN_PFX, SIGN_PASSWORD) also the signed release in dist/signed/
 #   ./build.sh test    install what is missing, build everything, run every test suite
 #   ./build.sh bench   build and run the benchmarks (native, x86_64)
 #   ./build.sh loops   the main loop of every SIMD kernel, 32-bit beside x86_64 (llvm-mca)
@@ -12,10 +13,11 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-DIST_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 python3 libstb-dev)
+DIST_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 python3 libstb-dev
+  osslsigncode)
 TEST_PACKAGES=("${DIST_PACKAGES[@]}" g++ g++-multilib qemu-user googletest libbenchmark-dev
   zlib1g-dev libisal-dev libyuv-dev clang libclang-rt-14-dev
-  bochs bochs-term bochsbios vgabios grub-pc-bin grub-common xorriso mtools)
+  bochs bochs-term bochsbios vgabios grub-pc-bin grub-common xorriso mtools openssl)
 # The Wine tier: Wine's loader and user32 (32-bit), a virtual X display, and setxkbmap for
 # a keyboard layout with dead keys.
 WINE_TIER_PACKAGES=(wine wine32:i386 xvfb x11-xkb-utils)
@@ -53,6 +55,11 @@ case "${1:-}" in
   dist)
     install_missing "${DIST_PACKAGES[@]}"
     build win32
+    if [ -n "${SIGN_PFX:-}" ]; then
+      # Signed copies and their bundle; dist/ keeps the reproducible unsigned build.
+      tools/release/sign.sh dist/signed
+      ls -l dist/signed/
+    fi
     ls -l dist/
     ;;
   test)
@@ -128,7 +135,7 @@ case "${1:-}" in
     exit $status
     ;;
   *)
-    sed -n '2,10p' "$0"
+    sed -n '2,11p' "$0"
     exit 2
     ;;
 esac

@@ -6,7 +6,8 @@
 # msvcrt, kernel32 and user32 alone, and libgcc's helpers are linked in statically.
 # The bytes depend only on the sources: no time stamp, and the linker's default image
 # base rather than one it would derive from the output path (the DLLs are
-# relocatable, so the loader moves them wherever it likes anyway).
+# relocatable, so the loader moves them wherever it likes anyway). The linker's map goes
+# to PLUG_LINK_MAP_DIR.
 function(add_plugin_dll name)
   cmake_parse_arguments(P "TEST_ONLY" "DESCRIPTION" "SOURCES;LIBS" ${ARGN})
   set(PLUG_RC_NAME ${name})
@@ -18,7 +19,8 @@ function(add_plugin_dll name)
   add_library(${name} SHARED ${P_SOURCES} ${CMAKE_CURRENT_BINARY_DIR}/${name}_version.rc $<TARGET_OBJECTS:plug_frame>)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${P_LIBS})
-  target_link_options(${name} PRIVATE -nostdlib -Wl,-e,_DllEntry@12
+  file(MAKE_DIRECTORY ${PLUG_LINK_MAP_DIR})
+  target_link_options(${name} PRIVATE -nostdlib -Wl,-e,_DllEntry@12 -Wl,-Map=${PLUG_LINK_MAP_DIR}/${name}.map
     -Wl,--no-insert-timestamp -Wl,--disable-auto-image-base -Wl,--exclude-all-symbols -Wl,--dynamicbase
     $<$<BOOL:${PLUG_STRIP_DLLS}>:-s>)
   target_link_libraries(${name} PRIVATE msvcrt kernel32 user32 gcc)

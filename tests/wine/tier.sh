@@ -18,6 +18,8 @@
 #               inputtap's typed at on the real desktop, through both hosts
 #   processor   plughost.exe --processor under Wine against the stand-in's, on every
 #               processor model of the matrix
+#   signed      the signed build of release_signing (tests/release): the signed plughost.exe
+#               loads the signed DLLs
 #   dead-keys   dead keys under a US-International keyboard on both desktops, each
 #               against its expectation (Wine translates dead keys through X: README)
 #   stop        ends Wine's processes and Xvfb
@@ -30,7 +32,7 @@
 # PLUG_WINE_DIR (the qemu binary, the prefix, logs and scratch files), PLUG_QEMU (the
 # system's qemu-i386, which runs the stand-in host as every host32 test does).
 set -uo pipefail
-step=${1:?usage: tier.sh start|listings|cli|tables|examples|random|processor|dead-keys|stop [programs...]}
+step=${1:?usage: tier.sh start|listings|cli|tables|examples|random|processor|signed|dead-keys|stop [programs...]}
 shift
 source_dir=${PLUG_SOURCE_DIR:?}
 dist=${PLUG_DIST_DIR:?}
@@ -262,6 +264,23 @@ processor)
     fi
     compare "processor.$model" "$scratch/processor.$model.standin" "$scratch/processor.$model.wine" || exit 1
   done
+  ;;
+
+signed)
+  skip_if_unavailable
+  signed=$1
+  [ -f "$signed/plughost.exe" ] || fail "no signed build in $signed (the test release_signing makes it)"
+  dlls=() listings=()
+  for d in rtaccess checksums blockext plugin inputtap; do
+    dlls+=("$signed/$d.dll")
+    listings+=("tests/plughost/golden/$d.list")
+  done
+  wine "$signed/plughost.exe" --list "${dlls[@]}" >"$scratch/signed.wine" 2>&1 ||
+    fail "the signed plughost.exe failed: $(tail -5 "$scratch/signed.wine")"
+  diff <(cat "${listings[@]}") "$scratch/signed.wine" || fail "the signed DLLs under Wine differ from the golden listings"
+  wine "$signed/plughost.exe" "$signed/checksums.dll" -e 'CRC_32OfStr("123456789")' >"$scratch/signed.crc.wine" 2>&1
+  [ "$(cat "$scratch/signed.crc.wine")" = "-873187034" ] || fail "the signed checksums.dll under Wine: $(cat "$scratch/signed.crc.wine")"
+  echo "signed: the signed plughost.exe under Wine loads the ${#dlls[@]} signed DLLs as listed and runs them"
   ;;
 
 dead-keys)
