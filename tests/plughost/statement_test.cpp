@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "host/host.h"
@@ -388,6 +391,12 @@ TEST(PlughostStatements, Builtins) {
       {"BlockBytes(New Counter)",
        "error: BlockBytes: block must be a MemoryBlock, not Counter (BlockBytes(block as MemoryBlock) as String)\n"},
       {"Hex(1)", "error: Hex: bytes must be a String, not Integer (Hex(bytes as String) as String)\n"},
+      {"SavePNG(NewSurface(2, 2, 16), \"x.png\")", "error: SavePNG: a surface of depth 16 has no R,G,B pixels to save\n"},
+      {"SavePNG(NewSurface(0, 2, 32), \"x.png\")", "error: SavePNG: the surface has no pixels\n"},
+      {"SavePNG(NewSurface(1, 1, 32), \"/nonexistent/x.png\")",
+       "error: SavePNG: /nonexistent/x.png: cannot write the file\n"},
+      {"SavePNG(nil, \"x.png\")",
+       "error: SavePNG: surface must be a RGBSurface, not nil (SavePNG(surface as RGBSurface, path as String))\n"},
   });
 }
 
@@ -411,6 +420,32 @@ TEST(PlughostStatements, EveryByteRoundTripsThroughAPlugin) {
   // Printed text reads back as the same value.
   const Output again = RunScript(AllDlls(), "ProbeEcho(\"" + canonical + "\")");
   EXPECT_EQ(again.out, "\"" + canonical + "\"\n");
+}
+
+// A red and an orange pixel, R,G,B = ff 00 00 and 00 80 ff, at depth 24 and 32 (the
+// fourth byte and the bytes that pad a row are not part of the picture): the same PNG,
+// an 8-bit RGB image whose one row, unfiltered, is those six bytes.
+TEST(PlughostBuiltins, SavePngWritesThePixelsAsRgb) {
+  const std::string expectedHex =
+      "89504e470d0a1a0a0000000d49484452000000020000000108020000007b40e8dd0000000f49444154785e63f8cfc0c0d0f01f00"
+      "0800027fbfe19cf00000000049454e44ae426082";
+  host::Host h;
+  const auto desktop = plughost::MakeDesktopDriver();
+  plughost::Builtins builtins(h, *desktop);
+  for (const int32_t depth : {24, 32}) {
+    SCOPED_TRACE(depth);
+    host::Value v = builtins.Call("NewSurface", {host::Value::Int(2), host::Value::Int(1), host::Value::Int(depth)});
+    auto* surface = reinterpret_cast<host::SurfaceRec*>(v.obj());
+    const uint8_t pixels24[] = {0x00, 0x00, 0xff, 0xff, 0x80, 0x00, 0x5a, 0x5a};  // B,G,R B,G,R, padding
+    const uint8_t pixels32[] = {0x00, 0x00, 0xff, 0x77, 0xff, 0x80, 0x00, 0x99};  // B,G,R,x B,G,R,x
+    std::memcpy(surface->baseAddress, depth == 24 ? pixels24 : pixels32, 8);
+    const std::string path = testing::TempDir() + "savepng_" + std::to_string(depth) + ".png";
+    builtins.Call("SavePNG", {v, h.NewString(path)});
+    std::ifstream file(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(plughost::HexText(written), expectedHex);
+    std::remove(path.c_str());
+  }
 }
 
 TEST(PlughostBuiltins, SurfaceRowsAreRoundedUpToFourBytes) {

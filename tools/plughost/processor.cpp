@@ -103,7 +103,7 @@ void WriteProcessorReport(std::ostream& out, const CpuFeatures& features, const 
   out << "processor: " << (*brand ? brand : "(no name given)") << "\n";
   std::string has, lacks;
   for (const FeatureName& f : kFeatureNames) (features.*(f.flag) ? has : lacks) += std::string(" ") + f.name;
-  out << "features used:" << (has.empty() ? " none" : has) << "\n";
+  out << "features available:" << (has.empty() ? " none" : has) << "\n";
   out << "features missing:" << (lacks.empty() ? " none" : lacks) << "\n";
   size_t dllWidth = 0, whatWidth = 0, nameWidth = 0;
   for (const Family& f : kFamilies) {
