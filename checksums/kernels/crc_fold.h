@@ -3,19 +3,27 @@
 // crc_fold_vpclmul_avx512.cpp include it inside their target regions
 // (common/kernel_family.h), each with the registers of its width: its Tier.
 //
-// The message is read in 16-byte blocks. Several registers of blocks run side by side,
-// each moved forward over the blocks the others cover (crc_fold_constants.h explains one
-// step), so the multiplier's latency is hidden; at the end they are folded into one block
-// A that is congruent, modulo the generator, to the message read so far. A is written
-// back out as 16 bytes in message order and, with the last 0 to 15 bytes, run through the
-// scalar tier's tables from a zero register: the tables do the final reduction.
+// A call of n bytes takes one of three shapes, all ending in the same reduction:
+//   n < 16    the bytes are gathered into one 128-bit block with loads that stay inside
+//             them (LoadShort), the register merged in, and the block reduced;
+//   n >= 16   the message is read in 16-byte blocks; the register is merged into the
+//             first, each next block is folded in (several registers side by side once
+//             there are enough bytes for them: crc_fold_constants.h explains one step),
+//             and the last 1 to 15 bytes join through an overlapping load of the last 16
+//             bytes (AppendTail): the bytes already read are shuffled out of it and the
+//             block is moved forward by the new bytes instead;
+//   the end   the block's remainder by Barrett reduction (ReduceMsbFirst,
+//             ReduceReflected32): four more products, no table.
+// CRC-32 inputs under 4 bytes and CRC-16 inputs under 2, too short to merge the register
+// into, take the byte table: one to three steps.
 //
-// The register a call starts from is merged into the first block so that the folded
-// message stands for the whole computation:
+// The register a call starts from is merged into the message so that the block stands
+// for the whole computation:
 //   CRC-32 (reflected): XOR into the first four bytes;
 //   CRC-16: XOR into the first two bytes (it stands for R * x^(8n-16));
 //   variable width: the value is R * x^(8n) with R of up to 64 bits and no augmentation,
-//   so R * x^128 mod G, one more product, goes into the first block.
+//   so R * x^(8n) mod G, one product with a constant of the width, joins the block that
+//   ends n bytes later (the short block itself, or the first of many).
 //
 // A tier gives the registers it folds with, as a type Tier (R: kReflected, the blocks
 // as they lie for CRC-32, else byte-reversed so that bit k holds x^k):
@@ -29,15 +37,16 @@
 //   Step4<R>(a0..a3, k, p)  FoldInto of four registers with the four at p
 //   ToBlock(a, k)           a register's blocks folded into one 128-bit block
 //
-// Inputs too short to be worth folding at a tier go to the tier below: under 64 bytes
-// from Pclmul to the scalar tier, under one step of its registers from a wider tier to
-// Pclmul.
+// Inputs too short for a wide tier's registers go to the tier below (Shorter), which
+// runs them in 128-bit registers: no wide register is touched for them, so a short call
+// pays neither for powering up the wide units nor for clearing them after.
 #pragma once
 
 #include <immintrin.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "checksums/kernels/crc_fold_constants.h"
 #include "checksums/kernels/crc_tiers.h"
@@ -46,10 +55,67 @@ namespace {
 
 constexpr FoldConstants kCrc32Fold = MakeFoldConstants(true, 0x04C11DB7u, 32);
 constexpr FoldConstants kCcittFold = MakeFoldConstants(false, 0x1021u, 16);
+constexpr ReduceConstants kCrc32Reduce = MakeReflected32Reduce(0x04C11DB7u);
+constexpr ReduceConstants kCcittReduce = MakeMsbFirstReduce(0x1021u, 16, 16);
 
-inline __m128i Pair(const FoldPair& k) { return _mm_load_si128(reinterpret_cast<const __m128i*>(&k)); }
+// Byte shuffles by a count: 16 bytes of this window at offset o, as a PSHUFB mask, move
+// a register's bytes up by 16 - o (o <= 16) or down by o - 16 (o >= 16), zeros entering.
+struct alignas(16) ShiftWindow {
+  int8_t bytes[48];
+};
+constexpr ShiftWindow MakeShiftWindow() {
+  ShiftWindow w{};
+  for (int i = 0; i < 48; ++i) w.bytes[i] = static_cast<int8_t>(i >= 16 && i < 32 ? i - 16 : -128);
+  return w;
+}
+constexpr ShiftWindow kShiftWindow = MakeShiftWindow();
+
+// Where LoadShort leaves message byte i of n (1..15): the first and the last 8 (or 4)
+// bytes, overlapping, or for n < 4 the bytes 0, n/2 and n-1.
+constexpr int ShortSource(int n, int i) {
+  if (n >= 8) return i < 8 ? i : 8 + i - (n - 8);
+  if (n >= 4) return i < 4 ? i : 4 + i - (n - 4);
+  return i == 0 ? 0 : i == n / 2 ? 1 : 2;
+}
+
+// PSHUFB masks, by n, that put the n bytes LoadShort gathered where a block of n bytes
+// lies: reflected, in the top n bytes in message order; MSB-first, in the low n bytes
+// byte-reversed. Every other byte becomes 0.
+struct alignas(16) ShortPlacement {
+  int8_t mask[16][16];
+};
+constexpr ShortPlacement MakeShortPlacement(bool reflected) {
+  ShortPlacement s{};
+  for (int n = 0; n < 16; ++n) {
+    for (int j = 0; j < 16; ++j) s.mask[n][j] = -128;
+    for (int i = 0; i < n; ++i) s.mask[n][reflected ? 16 - n + i : n - 1 - i] = static_cast<int8_t>(ShortSource(n, i));
+  }
+  return s;
+}
+constexpr ShortPlacement kPlaceReflected = MakeShortPlacement(true);
+constexpr ShortPlacement kPlaceMsbFirst = MakeShortPlacement(false);
+
+inline __m128i Load128(const void* p) { return _mm_load_si128(static_cast<const __m128i*>(p)); }
+inline __m128i Load128Unaligned(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline __m128i Pair(const FoldPair& k) { return Load128(&k); }
 
 inline __m128i ByteReverse() { return _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15); }
+
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// A 64-bit value in the low half of a register, and back.
+inline __m128i FromU64(uint64_t v) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v)); }
+inline uint64_t LowU64(__m128i v) {
+#if defined(__x86_64__)
+  return static_cast<uint64_t>(_mm_cvtsi128_si64(v));
+#else
+  return static_cast<uint32_t>(_mm_cvtsi128_si32(v)) | uint64_t{static_cast<uint32_t>(_mm_extract_epi32(v, 1))} << 32;
+#endif
+}
 
 // a moved forward by k's distance.
 inline __m128i Fold(__m128i a, __m128i k) {
@@ -69,10 +135,62 @@ inline __m128i LoadBlock(const uint8_t* p) {
   }
 }
 
+// The n bytes at p (1..15) in one register, read with loads that stay inside them:
+// bytes 0..7 the first eight and 8..15 the last eight (n >= 8), or 0..3 and 4..7 the
+// first and last four (n >= 4), or bytes 0, n/2 and n-1 (ShortSource).
+inline __m128i LoadShort(const uint8_t* p, size_t n) {
+  if (n >= 8) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 8)));
+  }
+  if (n >= 4) {
+    return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(Load32(p))),
+                              _mm_cvtsi32_si128(static_cast<int>(Load32(p + n - 4))));
+  }
+  return _mm_cvtsi32_si128(p[0] | p[n >> 1] << 8 | p[n - 1] << 16);
+}
+
+// What LoadShort gathered, as the block of n bytes (ShortPlacement).
 template <bool kReflected>
-inline void StoreBlock(uint8_t* out, __m128i a) {
-  if constexpr (!kReflected) a = _mm_shuffle_epi8(a, ByteReverse());
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), a);
+inline __m128i PlaceShort(__m128i v, size_t n) {
+  return _mm_shuffle_epi8(v, Load128((kReflected ? kPlaceReflected : kPlaceMsbFirst).mask[n]));
+}
+
+// Block a, which ends at end - t, moved on by the t bytes (1..15) before end: the last
+// 16 bytes of the message are loaded whole, and a is split at the new end of its block:
+// what stays inside joins the t new bytes, what passes the end is folded forward by
+// 128 bits into them.
+template <bool kReflected>
+inline __m128i AppendTail(__m128i a, const uint8_t* end, size_t t, __m128i by128) {
+  const __m128i last = LoadBlock<kReflected>(end - 16);
+  const int8_t* w = kShiftWindow.bytes;
+  // Reflected blocks hold the message's first byte lowest; MSB-first blocks highest.
+  const __m128i stay = Load128Unaligned(w + (kReflected ? 16 + t : 16 - t));  // zeros where the new bytes go
+  const __m128i pass = Load128Unaligned(w + (kReflected ? t : 32 - t));
+  const __m128i joined = _mm_blendv_epi8(_mm_shuffle_epi8(a, stay), last, stay);
+  return FoldInto(_mm_shuffle_epi8(a, pass), by128, joined);
+}
+
+// The remainder of a block modulo G for an MSB-first CRC (crc_fold_constants.h), in the
+// low bits of the 64-bit result.
+inline __m128i ReduceMsbFirstInPlace(__m128i a, const ReduceConstants& c) {
+  const __m128i t = Fold(a, Pair(c.fold));
+  const __m128i muG = Load128(&c.mu);
+  const __m128i q = _mm_xor_si128(_mm_clmulepi64_si128(t, muG, 0x01), t);   // q in the high half
+  return _mm_xor_si128(_mm_clmulepi64_si128(q, muG, 0x11), t);              // T mod G' in the low half
+}
+inline uint64_t ReduceMsbFirst(__m128i a, const ReduceConstants& c) {
+  return LowU64(_mm_srl_epi64(ReduceMsbFirstInPlace(a, c), Load128(&c.shift)));
+}
+
+// The CRC-32 of a block: reflected, so the quotient's product comes out one place short
+// and is moved up by one; the remainder lands in bits 64..95.
+inline uint32_t ReduceReflected32(__m128i a, const ReduceConstants& c) {
+  const __m128i t = Fold(a, Pair(c.fold));
+  const __m128i muG = Load128(&c.mu);
+  const __m128i q = _mm_xor_si128(_mm_slli_epi64(_mm_clmulepi64_si128(t, muG, 0x00), 1), t);  // q in the low half
+  const __m128i r = _mm_xor_si128(_mm_clmulepi64_si128(q, muG, 0x10), t);
+  return static_cast<uint32_t>(_mm_extract_epi32(r, 2));
 }
 
 // A register's worth of the message's blocks at p.
@@ -86,7 +204,6 @@ inline typename Tier::T LoadBlocks(const uint8_t* p) {
   }
 }
 
-// The tier's kLanes registers running side by side.
 // The fold constant that moves a block forward by `bits`.
 constexpr FoldPair FoldConstants::*FoldBy(size_t bits) {
   switch (bits) {
@@ -99,13 +216,12 @@ constexpr FoldPair FoldConstants::*FoldBy(size_t bits) {
   }
 }
 
-template <class Tier>
+// kCount (four or eight) registers of the tier running side by side.
+template <class Tier, int kCount>
 struct Lanes {
   using T = typename Tier::T;
   static constexpr size_t kBytes = Tier::kBytes;
-  static constexpr size_t kStepBytes = Tier::kLanes * kBytes;
-  static constexpr bool kWide = kBytes > 16;
-  static constexpr size_t kMinBytes = kWide ? kStepBytes : 64;
+  static constexpr size_t kStepBytes = kCount * kBytes;
   static constexpr FoldPair FoldConstants::*kFar = FoldBy(8 * kStepBytes);  // one step on
   static constexpr FoldPair FoldConstants::*kNext = FoldBy(8 * kBytes);     // one register on
 
@@ -117,7 +233,7 @@ struct Lanes {
     a1 = LoadBlocks<Tier, kReflected>(p + kBytes);
     a2 = LoadBlocks<Tier, kReflected>(p + 2 * kBytes);
     a3 = LoadBlocks<Tier, kReflected>(p + 3 * kBytes);
-    if constexpr (Tier::kLanes == 8) {
+    if constexpr (kCount == 8) {
       a4 = LoadBlocks<Tier, kReflected>(p + 4 * kBytes);
       a5 = LoadBlocks<Tier, kReflected>(p + 5 * kBytes);
       a6 = LoadBlocks<Tier, kReflected>(p + 6 * kBytes);
@@ -129,52 +245,65 @@ struct Lanes {
   template <bool kReflected>
   void Step(T far, const uint8_t* q) {
     Tier::template Step4<kReflected>(a0, a1, a2, a3, far, q);
-    if constexpr (Tier::kLanes == 8) Tier::template Step4<kReflected>(a4, a5, a6, a7, far, q + 4 * kBytes);
+    if constexpr (kCount == 8) Tier::template Step4<kReflected>(a4, a5, a6, a7, far, q + 4 * kBytes);
   }
 
-  // The registers into one, then the whole registers' worth of bytes left at p (p and n
-  // advanced past them), then the register's blocks into one.
+  // The registers into one, pairwise (neighbours, then pairs of them...), so that the
+  // products of each round run side by side; then the whole registers' worth of bytes
+  // left at p (p and n advanced past them), then the register's blocks into one.
   template <bool kReflected>
   __m128i Finish(const uint8_t*& p, size_t& n, const FoldConstants& k) const {
     const T next = Tier::Broadcast(k.*kNext);
-    T a = Tier::FoldInto(a0, next, a1);
-    a = Tier::FoldInto(a, next, a2);
-    a = Tier::FoldInto(a, next, a3);
-    if constexpr (Tier::kLanes == 8) {
-      a = Tier::FoldInto(a, next, a4);
-      a = Tier::FoldInto(a, next, a5);
-      a = Tier::FoldInto(a, next, a6);
-      a = Tier::FoldInto(a, next, a7);
+    const T two = Tier::Broadcast(k.*FoldBy(16 * kBytes));
+    T a;
+    if constexpr (kCount == 8) {
+      const T four = Tier::Broadcast(k.*FoldBy(32 * kBytes));
+      const T a01 = Tier::FoldInto(a0, next, a1), a23 = Tier::FoldInto(a2, next, a3);
+      const T a45 = Tier::FoldInto(a4, next, a5), a67 = Tier::FoldInto(a6, next, a7);
+      a = Tier::FoldInto(Tier::FoldInto(a01, two, a23), four, Tier::FoldInto(a45, two, a67));
+    } else {
+      a = Tier::FoldInto(Tier::FoldInto(a0, next, a1), two, Tier::FoldInto(a2, next, a3));
     }
-    if constexpr (kWide) {
+    if constexpr (kBytes > 16) {
       for (; n >= kBytes; p += kBytes, n -= kBytes) a = Tier::FoldInto(a, next, LoadBlocks<Tier, kReflected>(p));
     }
     return Tier::ToBlock(a, k);
   }
 };
 
-// Folds the whole blocks of p[0, n) into one, `first` XORed into the first block;
-// advances p and n past them (n < 16 afterwards). n >= Lanes<Tier>::kMinBytes.
+// Runs kCount lanes of the tier over p[0, n) (n >= their step), `first` XORed into the
+// first block, and folds them into one block; advances p and n past what was read
+// (n < 16 afterwards for 128-bit lanes, < the register size for wider ones).
+template <class Tier, int kCount, bool kReflected>
+inline __m128i RunLanes(const uint8_t*& p, size_t& n, __m128i first, const FoldConstants& k) {
+  using Running = Lanes<Tier, kCount>;
+  Running lanes;
+  lanes.template Start<kReflected>(p, first);
+  // Local copies of the position: where this function is not inlined, p and n live in
+  // the caller's frame.
+  const uint8_t* q = p + Running::kStepBytes;
+  size_t left = n - Running::kStepBytes;
+  const typename Tier::T far = Tier::Broadcast(k.*Running::kFar);
+  for (; left >= Running::kStepBytes; q += Running::kStepBytes, left -= Running::kStepBytes) {
+    lanes.template Step<kReflected>(far, q);
+  }
+  p = q;
+  n = left;
+  return lanes.template Finish<kReflected>(p, n, k);
+}
+
+// The block that stands for the whole of p[0, n) (n >= 16), `first` XORed into its
+// first 16 bytes: the tier's lanes where there are enough bytes for them (the 128-bit
+// tier's four where there are not enough for its eight), then single blocks, then the
+// last 1 to 15 bytes (AppendTail).
 template <class Tier, bool kReflected>
-inline __m128i FoldToBlock(const uint8_t*& p, size_t& n, __m128i first, const FoldConstants& k) {
-  using Running = Lanes<Tier>;
+inline __m128i FoldAll(const uint8_t* p, size_t n, __m128i first, const FoldConstants& k) {
+  const uint8_t* const end = p + n;
   __m128i a;
-  if (Running::kMinBytes >= Running::kStepBytes || n >= Running::kStepBytes) {
-    Running lanes;
-    lanes.template Start<kReflected>(p, first);
-    p += Running::kStepBytes;
-    n -= Running::kStepBytes;
-    const typename Tier::T far = Tier::Broadcast(k.*Running::kFar);
-    // Local copies of the position: where this function is not inlined, p and n live in
-    // the caller's frame.
-    const uint8_t* q = p;
-    size_t left = n;
-    for (; left >= Running::kStepBytes; q += Running::kStepBytes, left -= Running::kStepBytes) {
-      lanes.template Step<kReflected>(far, q);
-    }
-    p = q;
-    n = left;
-    a = lanes.template Finish<kReflected>(p, n, k);
+  if (n >= Tier::kLanes * Tier::kBytes) {
+    a = RunLanes<Tier, Tier::kLanes, kReflected>(p, n, first, k);
+  } else if (Tier::kLanes == 8 && n >= 4 * Tier::kBytes) {
+    a = RunLanes<Tier, 4, kReflected>(p, n, first, k);
   } else {
     a = _mm_xor_si128(LoadBlock<kReflected>(p), first);
     p += 16;
@@ -182,62 +311,78 @@ inline __m128i FoldToBlock(const uint8_t*& p, size_t& n, __m128i first, const Fo
   }
   const __m128i by128 = Pair(k.by128);
   for (; n >= 16; p += 16, n -= 16) a = FoldInto(a, by128, LoadBlock<kReflected>(p));
+  if (n != 0) a = AppendTail<kReflected>(a, end, n, by128);
   return a;
 }
 
-// The three engines folded: the register merged into the first block, the block that
-// stands for the message written out and run with the last bytes through the tables.
+// The tier below, for inputs too short for the tier's registers; nullptr where the
+// tier's own 128-bit shapes take every length.
 template <class Tier>
-uint16_t FoldCcitt(uint16_t r, const uint8_t* p, size_t n) {
-  const __m128i first = _mm_slli_si128(_mm_cvtsi32_si128(r), 14);
-  uint8_t block[16];
-  StoreBlock<false>(block, FoldToBlock<Tier, false>(p, n, first, kCcittFold));
-  Tier::ZeroUpper();
-  return CrcCcittUpdateScalar(CrcCcittUpdateScalar(0, block, 16), p, n);
-}
-
-template <class Tier>
-uint32_t FoldCrc32(uint32_t r, const uint8_t* p, size_t n) {
-  const __m128i first = _mm_cvtsi32_si128(static_cast<int>(r));
-  uint8_t block[16];
-  StoreBlock<true>(block, FoldToBlock<Tier, true>(p, n, first, kCrc32Fold));
-  Tier::ZeroUpper();
-  return Crc32UpdateScalar(Crc32UpdateScalar(0, block, 16), p, n);
-}
-
-template <class Tier>
-uint64_t FoldVantor(const VantorTables& t, uint64_t r, const uint8_t* p, size_t n) {
-  const __m128i first = _mm_clmulepi64_si128(_mm_set_epi64x(0, static_cast<long long>(r)), Pair(t.fold.by128), 0x00);
-  uint8_t block[16];
-  StoreBlock<false>(block, FoldToBlock<Tier, false>(p, n, first, t.fold));
-  Tier::ZeroUpper();
-  return CrcVantorUpdateScalar(t, CrcVantorUpdateScalar(t, 0, block, 16), p, n);
-}
-
-// The tier below, for inputs too short to fold.
-template <class Tier>
-constexpr const CrcKernels& Shorter() {
-  if constexpr (Lanes<Tier>::kWide) {
-    return kCrcKernelsPclmul;
+constexpr const CrcKernels* Shorter() {
+  if constexpr (Tier::kBytes > 16) {
+    return &kCrcKernelsPclmul;
   } else {
-    return kCrcKernelsScalar;
+    return nullptr;
   }
+}
+
+// Whether a call of n bytes goes to the tier below.
+template <class Tier>
+inline bool ForShorter(size_t n) {
+  return Tier::kBytes > 16 && n < Tier::kLanes * Tier::kBytes;
 }
 
 // The tier's steps, the entries of its CrcKernels.
 template <class Tier>
 uint16_t CrcCcittUpdateFold(uint16_t r, const uint8_t* p, size_t n) {
-  return n < Lanes<Tier>::kMinBytes ? Shorter<Tier>().ccitt(r, p, n) : FoldCcitt<Tier>(r, p, n);
+  if constexpr (Shorter<Tier>() != nullptr) {
+    if (ForShorter<Tier>(n)) return Shorter<Tier>()->ccitt(r, p, n);
+  }
+  __m128i a;
+  if (n < 16) {
+    if (n < 2) return CrcCcittUpdateRef(r, p, n);
+    // The register (big-endian) meets the first two bytes.
+    a = PlaceShort<false>(_mm_xor_si128(LoadShort(p, n), _mm_cvtsi32_si128(__builtin_bswap16(r))), n);
+  } else {
+    a = FoldAll<Tier, false>(p, n, _mm_slli_si128(_mm_cvtsi32_si128(r), 14), kCcittFold);
+    Tier::ZeroUpper();
+  }
+  return static_cast<uint16_t>(_mm_extract_epi16(ReduceMsbFirstInPlace(a, kCcittReduce), 3));
 }
 
 template <class Tier>
 uint32_t Crc32UpdateFold(uint32_t r, const uint8_t* p, size_t n) {
-  return n < Lanes<Tier>::kMinBytes ? Shorter<Tier>().crc32(r, p, n) : FoldCrc32<Tier>(r, p, n);
+  if constexpr (Shorter<Tier>() != nullptr) {
+    if (ForShorter<Tier>(n)) return Shorter<Tier>()->crc32(r, p, n);
+  }
+  __m128i a;
+  const __m128i first = _mm_cvtsi32_si128(static_cast<int>(r));
+  if (n < 16) {
+    if (n < 4) return Crc32UpdateRef(r, p, n);
+    a = PlaceShort<true>(_mm_xor_si128(LoadShort(p, n), first), n);
+  } else {
+    a = FoldAll<Tier, true>(p, n, first, kCrc32Fold);
+    Tier::ZeroUpper();
+  }
+  return ReduceReflected32(a, kCrc32Reduce);
 }
 
 template <class Tier>
 uint64_t CrcVantorUpdateFold(const VantorTables& t, uint64_t r, const uint8_t* p, size_t n) {
-  return n < Lanes<Tier>::kMinBytes ? Shorter<Tier>().vantor(t, r, p, n) : FoldVantor<Tier>(t, r, p, n);
+  if constexpr (Shorter<Tier>() != nullptr) {
+    if (ForShorter<Tier>(n)) return Shorter<Tier>()->vantor(t, r, p, n);
+  }
+  if (n == 0) return r;
+  const size_t span = n < 16 ? n : 16;  // the bytes of the block the register joins
+  const __m128i moved = _mm_clmulepi64_si128(FromU64(r), FromU64(t.shiftIn[span]), 0x00);
+  __m128i a;
+  if (n < 16) {
+    a = _mm_xor_si128(PlaceShort<false>(LoadShort(p, n), n), moved);
+  } else {
+    a = FoldAll<Tier, false>(p, n, moved, t.fold);
+    Tier::ZeroUpper();
+  }
+  return ReduceMsbFirst(a, t.reduce);
 }
 
 }  // namespace
