@@ -14,7 +14,7 @@ cd "$(dirname "$0")"
 
 DIST_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 python3)
 TEST_PACKAGES=("${DIST_PACKAGES[@]}" g++ g++-multilib qemu-user googletest libbenchmark-dev
-  zlib1g-dev libisal-dev libyuv-dev clang libclang-rt-14-dev
+  zlib1g-dev libisal-dev libdeflate-dev libyuv-dev clang libclang-rt-14-dev
   bochs bochs-term bochsbios vgabios grub-pc-bin grub-common xorriso mtools)
 # The Wine tier: Wine's loader and user32 (32-bit), a virtual X display, and setxkbmap for
 # a keyboard layout with dead keys.

@@ -15,7 +15,7 @@
 //   the end   the block's remainder by Barrett reduction (ReduceMsbFirst,
 //             ReduceReflected32): four more products, no table.
 // CRC-32 inputs under 4 bytes and CRC-16 inputs under 2, too short to merge the register
-// into, take the byte table: one to three steps.
+// into, take the byte table: one to three steps (the reference step, written out).
 //
 // The register a call starts from is merged into the message so that the block stands
 // for the whole computation:
@@ -37,9 +37,9 @@
 //   Step4<R>(a0..a3, k, p)  FoldInto of four registers with the four at p
 //   ToBlock(a, k)           a register's blocks folded into one 128-bit block
 //
-// Inputs too short for a wide tier's registers go to the tier below (Shorter), which
-// runs them in 128-bit registers: no wide register is touched for them, so a short call
-// pays neither for powering up the wide units nor for clearing them after.
+// A wide tier runs inputs too short for its registers in 128-bit registers (NarrowLanes,
+// single blocks): no wide register is touched for them, so a short call pays neither for
+// powering up the wide units nor for clearing them after.
 #pragma once
 
 #include <immintrin.h>
@@ -48,8 +48,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include <type_traits>
+
 #include "checksums/kernels/crc_fold_constants.h"
+#include "checksums/kernels/crc_tables.h"
 #include "checksums/kernels/crc_tiers.h"
+#include "common/simd_vec128.h"
 
 namespace {
 
@@ -108,7 +112,13 @@ inline uint32_t Load32(const uint8_t* p) {
 }
 
 // A 64-bit value in the low half of a register, and back.
-inline __m128i FromU64(uint64_t v) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&v)); }
+inline __m128i FromU64(uint64_t v) {
+#if defined(__x86_64__)
+  return _mm_cvtsi64_si128(static_cast<long long>(v));
+#else
+  return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(v)), _mm_cvtsi32_si128(static_cast<int>(v >> 32)));
+#endif
+}
 inline uint64_t LowU64(__m128i v) {
 #if defined(__x86_64__)
   return static_cast<uint64_t>(_mm_cvtsi128_si64(v));
@@ -292,22 +302,100 @@ inline __m128i RunLanes(const uint8_t*& p, size_t& n, __m128i first, const FoldC
   return lanes.template Finish<kReflected>(p, n, k);
 }
 
+// The step of four running registers (16 or 32 bytes each) over the next four
+// registers' worth of the message, in three-operand (VEX) form, written out so that it
+// needs seven vector registers whatever the compiler would schedule (32-bit code has
+// eight): the four registers, k, one message register and one product. The high
+// products are taken first and the message joins them, so each register's chain from
+// one step to the next ends in one XOR after its low product. MSB-first CRCs
+// byte-reverse the message with the mask as a memory operand; reflected ones XOR it in
+// straight from memory. Only for tiers compiled with AVX.
+#define CRC_FOLD_PRODUCTS(lane)                          \
+  "vpclmulqdq $0x11, %[k], %[" lane "], %[product]\n\t"  \
+  "vpclmulqdq $0x00, %[k], %[" lane "], %[" lane "]\n\t"
+#define CRC_FOLD_LANE_REVERSED(lane, offset)             \
+  "vmovdqu " offset "(%[p]), %[block]\n\t"               \
+  "vpshufb %[mask], %[block], %[block]\n\t"              \
+  CRC_FOLD_PRODUCTS(lane)                                \
+  "vpxor %[block], %[product], %[product]\n\t"           \
+  "vpxor %[product], %[" lane "], %[" lane "]\n\t"
+#define CRC_FOLD_LANE_AS_IS(lane, offset)                \
+  CRC_FOLD_PRODUCTS(lane)                                \
+  "vpxor " offset "(%[p]), %[product], %[product]\n\t"   \
+  "vpxor %[product], %[" lane "], %[" lane "]\n\t"
+#define CRC_FOLD_STEP4(lane, o1, o2, o3) lane("y0", "0") lane("y1", o1) lane("y2", o2) lane("y3", o3)
+#define CRC_FOLD_STEP4_ASM(lane, o1, o2, o3, ...)                                                   \
+  asm(CRC_FOLD_STEP4(lane, o1, o2, o3)                                                             \
+      : [y0] "+x"(y0), [y1] "+x"(y1), [y2] "+x"(y2), [y3] "+x"(y3), [product] "=&x"(product) __VA_ARGS__)
+
+struct alignas(32) ByteReverseMask {
+  uint8_t bytes[32];
+};
+constexpr ByteReverseMask kByteReverse2 = {{15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0,
+                                            15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}};
+
+template <bool kReflected, class V>
+inline void Step4Vex(V& y0, V& y1, V& y2, V& y3, V k, const uint8_t* p) {
+  [[maybe_unused]] V block;
+  V product;
+  const auto& bytes = *reinterpret_cast<const uint8_t(*)[4 * sizeof(V)]>(p);
+  if constexpr (kReflected && sizeof(V) == 16) {
+    CRC_FOLD_STEP4_ASM(CRC_FOLD_LANE_AS_IS, "16", "32", "48", : [k] "x"(k), [p] "r"(p), "m"(bytes));
+  } else if constexpr (kReflected) {
+    CRC_FOLD_STEP4_ASM(CRC_FOLD_LANE_AS_IS, "32", "64", "96", : [k] "x"(k), [p] "r"(p), "m"(bytes));
+  } else if constexpr (sizeof(V) == 16) {
+    CRC_FOLD_STEP4_ASM(CRC_FOLD_LANE_REVERSED, "16", "32", "48", , [block] "=&x"(block)
+                       : [k] "x"(k), [p] "r"(p), [mask] "m"(kByteReverse2), "m"(bytes));
+  } else {
+    CRC_FOLD_STEP4_ASM(CRC_FOLD_LANE_REVERSED, "32", "64", "96", , [block] "=&x"(block)
+                       : [k] "x"(k), [p] "r"(p), [mask] "m"(kByteReverse2), "m"(bytes));
+  }
+}
+
+#undef CRC_FOLD_STEP4_ASM
+#undef CRC_FOLD_STEP4
+#undef CRC_FOLD_LANE_AS_IS
+#undef CRC_FOLD_LANE_REVERSED
+#undef CRC_FOLD_PRODUCTS
+
+// Four 128-bit lanes for the wide tiers' inputs too short for their own registers,
+// compiled for the wide tier's instruction set (three-operand forms).
+struct NarrowLanes : Vec128 {
+  static constexpr int kLanes = 4;
+
+  static __m128i Widen(__m128i first) { return first; }
+  static __m128i ReverseBytes(__m128i v) { return _mm_shuffle_epi8(v, ByteReverse()); }
+  static __m128i Broadcast(const FoldPair& k) { return Pair(k); }
+  static __m128i FoldInto(__m128i a, __m128i k, __m128i b) { return ::FoldInto(a, k, b); }
+  template <bool kReflected>
+  static void Step4(__m128i& a0, __m128i& a1, __m128i& a2, __m128i& a3, __m128i k, const uint8_t* p) {
+    Step4Vex<kReflected>(a0, a1, a2, a3, k, p);
+  }
+  static __m128i ToBlock(__m128i a, const FoldConstants&) { return a; }
+};
+
+// The tier's four 128-bit lanes: its own registers for the 128-bit tier, NarrowLanes
+// for the wide ones.
+template <class Tier>
+using FourBlockLanes = std::conditional_t<(Tier::kBytes > 16), NarrowLanes, Tier>;
+
 // The block that stands for the whole of p[0, n) (n >= 16), `first` XORed into its
-// first 16 bytes: the tier's lanes where there are enough bytes for them (the 128-bit
-// tier's four where there are not enough for its eight), then single blocks, then the
-// last 1 to 15 bytes (AppendTail).
+// first 16 bytes: the tier's lanes where there are enough bytes for them (the wide
+// registers cleared after), else four 128-bit lanes from 64 bytes, else one block after
+// the other; then single blocks, then the last 1 to 15 bytes (AppendTail).
 template <class Tier, bool kReflected>
 inline __m128i FoldAll(const uint8_t* p, size_t n, __m128i first, const FoldConstants& k) {
   const uint8_t* const end = p + n;
   __m128i a;
-  if (n >= Tier::kLanes * Tier::kBytes) {
-    a = RunLanes<Tier, Tier::kLanes, kReflected>(p, n, first, k);
-  } else if (Tier::kLanes == 8 && n >= 4 * Tier::kBytes) {
-    a = RunLanes<Tier, 4, kReflected>(p, n, first, k);
-  } else {
+  if (n < 64) {
     a = _mm_xor_si128(LoadBlock<kReflected>(p), first);
     p += 16;
     n -= 16;
+  } else if (n < Tier::kLanes * Tier::kBytes) {
+    a = RunLanes<FourBlockLanes<Tier>, 4, kReflected>(p, n, first, k);
+  } else {
+    a = RunLanes<Tier, Tier::kLanes, kReflected>(p, n, first, k);
+    Tier::ZeroUpper();
   }
   const __m128i by128 = Pair(k.by128);
   for (; n >= 16; p += 16, n -= 16) a = FoldInto(a, by128, LoadBlock<kReflected>(p));
@@ -315,72 +403,51 @@ inline __m128i FoldAll(const uint8_t* p, size_t n, __m128i first, const FoldCons
   return a;
 }
 
-// The tier below, for inputs too short for the tier's registers; nullptr where the
-// tier's own 128-bit shapes take every length.
-template <class Tier>
-constexpr const CrcKernels* Shorter() {
-  if constexpr (Tier::kBytes > 16) {
-    return &kCrcKernelsPclmul;
-  } else {
-    return nullptr;
-  }
-}
-
-// Whether a call of n bytes goes to the tier below.
-template <class Tier>
-inline bool ForShorter(size_t n) {
-  return Tier::kBytes > 16 && n < Tier::kLanes * Tier::kBytes;
-}
-
-// The tier's steps, the entries of its CrcKernels.
+// The tier's steps, the entries of its CrcKernels. They call nothing: 32-bit code
+// keeps only the 4-byte stack alignment Windows promises, so a function that calls
+// another realigns its frame first (and the compiler never turns such a call into a
+// jump); the byte steps of the shortest inputs are written out here for that reason.
 template <class Tier>
 uint16_t CrcCcittUpdateFold(uint16_t r, const uint8_t* p, size_t n) {
-  if constexpr (Shorter<Tier>() != nullptr) {
-    if (ForShorter<Tier>(n)) return Shorter<Tier>()->ccitt(r, p, n);
-  }
   __m128i a;
-  if (n < 16) {
-    if (n < 2) return CrcCcittUpdateRef(r, p, n);
+  if (n >= 16) {
+    a = FoldAll<Tier, false>(p, n, _mm_slli_si128(_mm_cvtsi32_si128(r), 14), kCcittFold);
+  } else if (n >= 2) {
     // The register (big-endian) meets the first two bytes.
     a = PlaceShort<false>(_mm_xor_si128(LoadShort(p, n), _mm_cvtsi32_si128(__builtin_bswap16(r))), n);
   } else {
-    a = FoldAll<Tier, false>(p, n, _mm_slli_si128(_mm_cvtsi32_si128(r), 14), kCcittFold);
-    Tier::ZeroUpper();
+    if (n == 1) r = static_cast<uint16_t>((r << 8) ^ CrcCcittTable[((r >> 8) ^ p[0]) & 0xFF]);
+    return r;
   }
   return static_cast<uint16_t>(_mm_extract_epi16(ReduceMsbFirstInPlace(a, kCcittReduce), 3));
 }
 
 template <class Tier>
 uint32_t Crc32UpdateFold(uint32_t r, const uint8_t* p, size_t n) {
-  if constexpr (Shorter<Tier>() != nullptr) {
-    if (ForShorter<Tier>(n)) return Shorter<Tier>()->crc32(r, p, n);
-  }
   __m128i a;
   const __m128i first = _mm_cvtsi32_si128(static_cast<int>(r));
-  if (n < 16) {
-    if (n < 4) return Crc32UpdateRef(r, p, n);
+  if (n >= 16) {
+    a = FoldAll<Tier, true>(p, n, first, kCrc32Fold);
+  } else if (n >= 4) {
     a = PlaceShort<true>(_mm_xor_si128(LoadShort(p, n), first), n);
   } else {
-    a = FoldAll<Tier, true>(p, n, first, kCrc32Fold);
-    Tier::ZeroUpper();
+    for (size_t i = 0; i < n; ++i) r = (r >> 8) ^ Crc32Table[(r ^ p[i]) & 0xFF];
+    return r;
   }
   return ReduceReflected32(a, kCrc32Reduce);
 }
 
 template <class Tier>
 uint64_t CrcVantorUpdateFold(const VantorTables& t, uint64_t r, const uint8_t* p, size_t n) {
-  if constexpr (Shorter<Tier>() != nullptr) {
-    if (ForShorter<Tier>(n)) return Shorter<Tier>()->vantor(t, r, p, n);
-  }
   if (n == 0) return r;
   const size_t span = n < 16 ? n : 16;  // the bytes of the block the register joins
-  const __m128i moved = _mm_clmulepi64_si128(FromU64(r), FromU64(t.shiftIn[span]), 0x00);
+  const __m128i moved = _mm_clmulepi64_si128(
+      FromU64(r), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&t.shiftIn[span])), 0x00);
   __m128i a;
-  if (n < 16) {
-    a = _mm_xor_si128(PlaceShort<false>(LoadShort(p, n), n), moved);
-  } else {
+  if (n >= 16) {
     a = FoldAll<Tier, false>(p, n, moved, t.fold);
-    Tier::ZeroUpper();
+  } else {
+    a = _mm_xor_si128(PlaceShort<false>(LoadShort(p, n), n), moved);
   }
   return ReduceMsbFirst(a, t.reduce);
 }

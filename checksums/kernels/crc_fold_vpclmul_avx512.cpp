@@ -1,8 +1,9 @@
 // The VpclmulAvx512 tier: CRC folding (crc_fold.h) with 512-bit registers (VPCLMULQDQ,
 // AVX-512). Four 128-bit blocks per register and four registers side by side: 256 bytes
 // per step; the registers are folded into one, its four blocks into one 128-bit block.
-// Shorter inputs go to the Pclmul tier. Every fold ends with vzeroupper, so SSE code
-// that runs later does not pay for dirty upper register halves.
+// Shorter inputs run in 128-bit registers (crc_fold.h). Every fold that used the wide
+// registers ends with vzeroupper, so SSE code that runs later does not pay for dirty
+// upper register halves.
 #include <immintrin.h>
 
 #include "checksums/kernels/crc_tiers.h"

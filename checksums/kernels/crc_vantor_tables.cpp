@@ -46,17 +46,11 @@ constexpr VantorTables MakeTables(int32_t width) {
   return t;
 }
 
-struct AllWidths {
-  VantorTables tables[kWidthCount];
-};
-
-constexpr AllWidths MakeAllWidths() {
-  AllWidths all{};
-  for (int i = 0; i < kWidthCount; ++i) all.tables[i] = MakeTables(kVantorMinWidth + i);
+constexpr std::array<VantorTables, kWidthCount> MakeAllWidths() {
+  std::array<VantorTables, kWidthCount> all{};
+  for (int i = 0; i < kWidthCount; ++i) all[i] = MakeTables(kVantorMinWidth + i);
   return all;
 }
-
-constinit const AllWidths kAllWidths = MakeAllWidths();
 
 VantorSlices gSlices[kWidthCount];
 
@@ -80,7 +74,8 @@ void Build(VantorSlices& s, const VantorTables& t) {
 
 }  // namespace
 
-const VantorTables& VantorTablesFor(int32_t width) { return kAllWidths.tables[width - kVantorMinWidth]; }
+static_assert(kVantorMinWidth == 16 && kVantorMaxWidth == 64, "kVantorTables is declared for widths 16..64");
+constinit const std::array<VantorTables, kWidthCount> kVantorTables = MakeAllWidths();
 
 const VantorSlices& VantorSlicesFor(const VantorTables& t) {
   VantorSlices& s = gSlices[t.width - kVantorMinWidth];

@@ -8,6 +8,7 @@
 // multiplication take that path.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "checksums/kernels/crc_fold_constants.h"
@@ -24,8 +25,11 @@ struct VantorTables {
   int32_t width;
 };
 
+// The constants of every width, 16 first.
+extern const std::array<VantorTables, 64 - 16 + 1> kVantorTables;
+
 // The constants of a width of 16 to 64 (the caller checks).
-const VantorTables& VantorTablesFor(int32_t width);
+inline const VantorTables& VantorTablesFor(int32_t width) { return kVantorTables[width - 16]; }
 
 // slice[k][v] = v * x^(8k + width) mod G. Row 0 is the byte table: the bits that leave
 // the top of the register, folded back in.
