@@ -226,6 +226,13 @@ constexpr FoldPair FoldConstants::*FoldBy(size_t bits) {
   }
 }
 
+// A block standing for the message up to p, and the n bytes left from there.
+struct Folded {
+  __m128i a;
+  const uint8_t* p;
+  size_t n;
+};
+
 // kCount (four or eight) registers of the tier running side by side.
 template <class Tier, int kCount>
 struct Lanes {
@@ -260,9 +267,9 @@ struct Lanes {
 
   // The registers into one, pairwise (neighbours, then pairs of them...), so that the
   // products of each round run side by side; then the whole registers' worth of bytes
-  // left at p (p and n advanced past them), then the register's blocks into one.
+  // left at p (the position moved past them), then the register's blocks into one.
   template <bool kReflected>
-  __m128i Finish(const uint8_t*& p, size_t& n, const FoldConstants& k) const {
+  Folded Finish(const uint8_t* p, size_t n, const FoldConstants& k) const {
     const T next = Tier::Broadcast(k.*kNext);
     const T two = Tier::Broadcast(k.*FoldBy(16 * kBytes));
     T a;
@@ -277,28 +284,23 @@ struct Lanes {
     if constexpr (kBytes > 16) {
       for (; n >= kBytes; p += kBytes, n -= kBytes) a = Tier::FoldInto(a, next, LoadBlocks<Tier, kReflected>(p));
     }
-    return Tier::ToBlock(a, k);
+    return {Tier::ToBlock(a, k), p, n};
   }
 };
 
 // Runs kCount lanes of the tier over p[0, n) (n >= their step), `first` XORed into the
-// first block, and folds them into one block; advances p and n past what was read
-// (n < 16 afterwards for 128-bit lanes, < the register size for wider ones).
+// first block, and folds them into one block; the position after what was read has
+// n < 16 for 128-bit lanes, < the register size for wider ones.
 template <class Tier, int kCount, bool kReflected>
-inline __m128i RunLanes(const uint8_t*& p, size_t& n, __m128i first, const FoldConstants& k) {
+inline Folded RunLanes(const uint8_t* p, size_t n, __m128i first, const FoldConstants& k) {
   using Running = Lanes<Tier, kCount>;
   Running lanes;
   lanes.template Start<kReflected>(p, first);
-  // Local copies of the position: where this function is not inlined, p and n live in
-  // the caller's frame.
-  const uint8_t* q = p + Running::kStepBytes;
-  size_t left = n - Running::kStepBytes;
   const typename Tier::T far = Tier::Broadcast(k.*Running::kFar);
-  for (; left >= Running::kStepBytes; q += Running::kStepBytes, left -= Running::kStepBytes) {
-    lanes.template Step<kReflected>(far, q);
+  for (p += Running::kStepBytes, n -= Running::kStepBytes; n >= Running::kStepBytes;
+       p += Running::kStepBytes, n -= Running::kStepBytes) {
+    lanes.template Step<kReflected>(far, p);
   }
-  p = q;
-  n = left;
   return lanes.template Finish<kReflected>(p, n, k);
 }
 
@@ -383,23 +385,30 @@ using FourBlockLanes = std::conditional_t<(Tier::kBytes > 16), NarrowLanes, Tier
 // first 16 bytes: the tier's lanes where there are enough bytes for them (the wide
 // registers cleared after), else four 128-bit lanes from 64 bytes, else one block after
 // the other; then single blocks, then the last 1 to 15 bytes (AppendTail).
+// Always inlined: a call from the step would cost the step a realigned frame in 32-bit
+// code (see below).
 template <class Tier, bool kReflected>
-inline __m128i FoldAll(const uint8_t* p, size_t n, __m128i first, const FoldConstants& k) {
-  const uint8_t* const end = p + n;
+[[gnu::always_inline]] inline __m128i FoldAll(const uint8_t* p, size_t n, __m128i first, const FoldConstants& k) {
   __m128i a;
   if (n < 64) {
     a = _mm_xor_si128(LoadBlock<kReflected>(p), first);
     p += 16;
     n -= 16;
-  } else if (n < Tier::kLanes * Tier::kBytes) {
-    a = RunLanes<FourBlockLanes<Tier>, 4, kReflected>(p, n, first, k);
   } else {
-    a = RunLanes<Tier, Tier::kLanes, kReflected>(p, n, first, k);
-    Tier::ZeroUpper();
+    Folded f;
+    if (n < Tier::kLanes * Tier::kBytes) {
+      f = RunLanes<FourBlockLanes<Tier>, 4, kReflected>(p, n, first, k);
+    } else {
+      f = RunLanes<Tier, Tier::kLanes, kReflected>(p, n, first, k);
+      Tier::ZeroUpper();
+    }
+    a = f.a;
+    p = f.p;
+    n = f.n;
   }
   const __m128i by128 = Pair(k.by128);
   for (; n >= 16; p += 16, n -= 16) a = FoldInto(a, by128, LoadBlock<kReflected>(p));
-  if (n != 0) a = AppendTail<kReflected>(a, end, n, by128);
+  if (n != 0) a = AppendTail<kReflected>(a, p + n, n, by128);
   return a;
 }
 
