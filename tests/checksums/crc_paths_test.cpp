@@ -5,6 +5,7 @@
 // from one call to the next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "checksums/kernels/crc_tiers.h"
 #include "checksums/kernels/crc_tables.h"
 #include "tests/checksums/crc_model.h"
+#include "tests/support/guarded_bytes.h"
 
 namespace {
 
@@ -151,6 +153,32 @@ TEST(CrcPaths, EveryLengthAndAlignment) {
           const uint8_t* p = data.data() + align;
           ASSERT_EQ(CrcVantorWith(k, width, p, n), CrcVantorRef(width, p, n))
               << "width " << width << ", " << n << " at " << align;
+        }
+      }
+    }
+  }
+}
+
+// Every path next to inaccessible pages: every length to 600 bytes at each start
+// alignment modulo 16, starting just after a guard page and ending just before one, so
+// a load that strays outside the bytes (a short input's gathering, an overlapping tail)
+// faults.
+TEST(CrcPaths, EveryLengthAtGuardPages) {
+  constexpr int32_t kMost = 600;
+  const std::vector<uint8_t> data = RandomBytes(kMost, 6);
+  GuardedBytes after(kMost + 16, GuardedBytes::Guard::Before);
+  GuardedBytes before(kMost + 16, GuardedBytes::Guard::After);
+  for (const CrcKernels& k : KernelsToTest()) {
+    SCOPED_TRACE(k.name);
+    for (int32_t align = 0; align < 16; ++align) {
+      for (int32_t n = 0; n <= kMost; ++n) {
+        for (uint8_t* p : {after.data() + align, before.Against(static_cast<size_t>(n + align))}) {
+          std::copy(data.begin(), data.begin() + n, p);
+          ASSERT_EQ(CrcCcittWith(k, p, n), CrcCcittRef(p, n)) << "ccitt " << n << " at " << align;
+          ASSERT_EQ(Crc32With(k, p, n), Crc32Ref(p, n)) << "crc32 " << n << " at " << align;
+          for (int32_t width : {16, 33, 64}) {
+            ASSERT_EQ(CrcVantorWith(k, width, p, n), CrcVantorRef(width, p, n)) << width << ": " << n << " at " << align;
+          }
         }
       }
     }
