@@ -64,7 +64,7 @@ constexpr ReduceConstants kCcittReduce = MakeMsbFirstReduce(0x1021u, 16, 16);
 
 // Byte shuffles by a count: 16 bytes of this window at offset o, as a PSHUFB mask, move
 // a register's bytes up by 16 - o (o <= 16) or down by o - 16 (o >= 16), zeros entering.
-struct alignas(16) ShiftWindow {
+struct alignas(64) ShiftWindow {
   int8_t bytes[48];
 };
 constexpr ShiftWindow MakeShiftWindow() {
@@ -166,37 +166,51 @@ inline __m128i PlaceShort(__m128i v, size_t n) {
   return _mm_shuffle_epi8(v, Load128((kReflected ? kPlaceReflected : kPlaceMsbFirst).mask[n]));
 }
 
+// The message as two blocks still to be added up: far, 128 bits before near (where
+// hasFar), and near. Leaving the last fold undone lets the reduction take both blocks
+// at once (ReduceConstants::foldFar), two products fewer than folding first.
+struct Pending {
+  __m128i far;
+  __m128i near;
+  bool hasFar;
+};
+
 // Block a, which ends at end - t, moved on by the t bytes (1..15) before end: the last
 // 16 bytes of the message are loaded whole, and a is split at the new end of its block:
-// what stays inside joins the t new bytes, what passes the end is folded forward by
-// 128 bits into them.
+// what stays inside joins the t new bytes (near), what passes the end is the block
+// 128 bits before them (far).
 template <bool kReflected>
-inline __m128i AppendTail(__m128i a, const uint8_t* end, size_t t, __m128i by128) {
+inline Pending AppendTail(__m128i a, const uint8_t* end, size_t t) {
   const __m128i last = LoadBlock<kReflected>(end - 16);
   const int8_t* w = kShiftWindow.bytes;
   // Reflected blocks hold the message's first byte lowest; MSB-first blocks highest.
   const __m128i stay = Load128Unaligned(w + (kReflected ? 16 + t : 16 - t));  // zeros where the new bytes go
   const __m128i pass = Load128Unaligned(w + (kReflected ? t : 32 - t));
-  const __m128i joined = _mm_blendv_epi8(_mm_shuffle_epi8(a, stay), last, stay);
-  return FoldInto(_mm_shuffle_epi8(a, pass), by128, joined);
+  return {_mm_shuffle_epi8(a, pass), _mm_blendv_epi8(_mm_shuffle_epi8(a, stay), last, stay), true};
+}
+
+// T of the reduction (crc_fold_constants.h) for the message the blocks stand for.
+inline __m128i ReduceFirstFold(const Pending& m, const ReduceConstants& c) {
+  const __m128i t = Fold(m.near, Pair(c.fold));
+  return m.hasFar ? _mm_xor_si128(Fold(m.far, Pair(c.foldFar)), t) : t;
 }
 
 // The remainder of a block modulo G for an MSB-first CRC (crc_fold_constants.h), in the
 // low bits of the 64-bit result.
-inline __m128i ReduceMsbFirstInPlace(__m128i a, const ReduceConstants& c) {
-  const __m128i t = Fold(a, Pair(c.fold));
+inline __m128i ReduceMsbFirstInPlace(const Pending& m, const ReduceConstants& c) {
+  const __m128i t = ReduceFirstFold(m, c);
   const __m128i muG = Load128(&c.mu);
   const __m128i q = _mm_xor_si128(_mm_clmulepi64_si128(t, muG, 0x01), t);   // q in the high half
   return _mm_xor_si128(_mm_clmulepi64_si128(q, muG, 0x11), t);              // T mod G' in the low half
 }
-inline uint64_t ReduceMsbFirst(__m128i a, const ReduceConstants& c) {
-  return LowU64(_mm_srl_epi64(ReduceMsbFirstInPlace(a, c), Load128(&c.shift)));
+inline uint64_t ReduceMsbFirst(const Pending& m, const ReduceConstants& c) {
+  return LowU64(_mm_srl_epi64(ReduceMsbFirstInPlace(m, c), Load128(&c.shift)));
 }
 
 // The CRC-32 of a block: reflected, so the quotient's product comes out one place short
 // and is moved up by one; the remainder lands in bits 64..95.
-inline uint32_t ReduceReflected32(__m128i a, const ReduceConstants& c) {
-  const __m128i t = Fold(a, Pair(c.fold));
+inline uint32_t ReduceReflected32(const Pending& m, const ReduceConstants& c) {
+  const __m128i t = ReduceFirstFold(m, c);
   const __m128i muG = Load128(&c.mu);
   const __m128i q = _mm_xor_si128(_mm_slli_epi64(_mm_clmulepi64_si128(t, muG, 0x00), 1), t);  // q in the low half
   const __m128i r = _mm_xor_si128(_mm_clmulepi64_si128(q, muG, 0x10), t);
@@ -381,14 +395,14 @@ struct NarrowLanes : Vec128 {
 template <class Tier>
 using FourBlockLanes = std::conditional_t<(Tier::kBytes > 16), NarrowLanes, Tier>;
 
-// The block that stands for the whole of p[0, n) (n >= 16), `first` XORed into its
-// first 16 bytes: the tier's lanes where there are enough bytes for them (the wide
+// The blocks that stand for the whole of p[0, n) (n >= 16), `first` XORed into its
+// first 16 bytes, the last fold left to the reduction (Pending): the tier's lanes where there are enough bytes for them (the wide
 // registers cleared after), else four 128-bit lanes from 64 bytes, else one block after
 // the other; then single blocks, then the last 1 to 15 bytes (AppendTail).
 // Always inlined: a call from the step would cost the step a realigned frame in 32-bit
 // code (see below).
 template <class Tier, bool kReflected>
-[[gnu::always_inline]] inline __m128i FoldAll(const uint8_t* p, size_t n, __m128i first, const FoldConstants& k) {
+[[gnu::always_inline]] inline Pending FoldAll(const uint8_t* p, size_t n, __m128i first, const FoldConstants& k) {
   __m128i a;
   if (n < 64) {
     a = _mm_xor_si128(LoadBlock<kReflected>(p), first);
@@ -406,10 +420,11 @@ template <class Tier, bool kReflected>
     p = f.p;
     n = f.n;
   }
+  if (n == 0) return {a, a, false};
   const __m128i by128 = Pair(k.by128);
-  for (; n >= 16; p += 16, n -= 16) a = FoldInto(a, by128, LoadBlock<kReflected>(p));
-  if (n != 0) a = AppendTail<kReflected>(a, p + n, n, by128);
-  return a;
+  for (; n > 16; p += 16, n -= 16) a = FoldInto(a, by128, LoadBlock<kReflected>(p));
+  if (n == 16) return {a, LoadBlock<kReflected>(p), true};
+  return AppendTail<kReflected>(a, p + n, n);
 }
 
 // The tier's steps, the entries of its CrcKernels. They call nothing: 32-bit code
@@ -418,12 +433,13 @@ template <class Tier, bool kReflected>
 // jump); the byte steps of the shortest inputs are written out here for that reason.
 template <class Tier>
 uint16_t CrcCcittUpdateFold(uint16_t r, const uint8_t* p, size_t n) {
-  __m128i a;
+  Pending a;
   if (n >= 16) {
     a = FoldAll<Tier, false>(p, n, _mm_slli_si128(_mm_cvtsi32_si128(r), 14), kCcittFold);
   } else if (n >= 2) {
     // The register (big-endian) meets the first two bytes.
-    a = PlaceShort<false>(_mm_xor_si128(LoadShort(p, n), _mm_cvtsi32_si128(__builtin_bswap16(r))), n);
+    a.near = PlaceShort<false>(_mm_xor_si128(LoadShort(p, n), _mm_cvtsi32_si128(__builtin_bswap16(r))), n);
+    a.hasFar = false;
   } else {
     if (n == 1) r = static_cast<uint16_t>((r << 8) ^ CrcCcittTable[((r >> 8) ^ p[0]) & 0xFF]);
     return r;
@@ -433,12 +449,13 @@ uint16_t CrcCcittUpdateFold(uint16_t r, const uint8_t* p, size_t n) {
 
 template <class Tier>
 uint32_t Crc32UpdateFold(uint32_t r, const uint8_t* p, size_t n) {
-  __m128i a;
+  Pending a;
   const __m128i first = _mm_cvtsi32_si128(static_cast<int>(r));
   if (n >= 16) {
     a = FoldAll<Tier, true>(p, n, first, kCrc32Fold);
   } else if (n >= 4) {
-    a = PlaceShort<true>(_mm_xor_si128(LoadShort(p, n), first), n);
+    a.near = PlaceShort<true>(_mm_xor_si128(LoadShort(p, n), first), n);
+    a.hasFar = false;
   } else {
     for (size_t i = 0; i < n; ++i) r = (r >> 8) ^ Crc32Table[(r ^ p[i]) & 0xFF];
     return r;
@@ -450,13 +467,14 @@ template <class Tier>
 uint64_t CrcVantorUpdateFold(const VantorTables& t, uint64_t r, const uint8_t* p, size_t n) {
   if (n == 0) return r;
   const size_t span = n < 16 ? n : 16;  // the bytes of the block the register joins
-  const __m128i moved = _mm_clmulepi64_si128(
-      FromU64(r), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&t.shiftIn[span])), 0x00);
-  __m128i a;
+  const __m128i moved =
+      _mm_clmulepi64_si128(FromU64(r), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&t.shiftIn[span])), 0x00);
+  Pending a;
   if (n >= 16) {
     a = FoldAll<Tier, false>(p, n, moved, t.fold);
   } else {
-    a = _mm_xor_si128(PlaceShort<false>(LoadShort(p, n), n), moved);
+    a.near = _mm_xor_si128(PlaceShort<false>(LoadShort(p, n), n), moved);
+    a.hasFar = false;
   }
   return ReduceMsbFirst(a, t.reduce);
 }

@@ -93,10 +93,13 @@ constexpr uint64_t XPowModScaled(uint32_t n, uint64_t poly, int width) {
 }
 
 // The Barrett step of a CRC (see the top of this file): `fold` takes the last block to
-// T, `mu` and `g` are the halves of one register (mu low, g high), `shift` moves the
-// remainder from the top of its 64-bit half to the bottom (MSB-first CRCs only).
+// T, `foldFar` a block 128 bits before it (the last fold of the message and the first of
+// the reduction done as one), `mu` and `g` are the halves of one register (mu low, g
+// high), `shift` moves the remainder from the top of its 64-bit half to the bottom
+// (MSB-first CRCs only).
 struct alignas(16) ReduceConstants {
   FoldPair fold;
+  FoldPair foldFar;
   uint64_t mu;
   uint64_t g;
   uint64_t shift;
@@ -108,6 +111,7 @@ struct alignas(16) ReduceConstants {
 constexpr ReduceConstants MakeMsbFirstReduce(uint64_t poly, int width, int appended) {
   const uint32_t s = static_cast<uint32_t>(appended + 64 - width);
   return {{XPowModScaled(s, poly, width), XPowModScaled(64 + s, poly, width)},
+          {XPowModScaled(128 + s, poly, width), XPowModScaled(192 + s, poly, width)},
           XPowQuotient(static_cast<uint32_t>(64 + width), poly, width),
           width == 64 ? poly : poly << (64 - width),
           static_cast<uint64_t>(64 - width),
@@ -119,6 +123,7 @@ constexpr ReduceConstants MakeMsbFirstReduce(uint64_t poly, int width, int appen
 // multiplies a reflected value whose product must come out exact.
 constexpr ReduceConstants MakeReflected32Reduce(uint64_t poly) {
   return {{BitReverse64(XPowMod(96, poly, 32) << 31), BitReverse64(XPowMod(32, poly, 32) << 31)},
+          {BitReverse64(XPowMod(224, poly, 32) << 31), BitReverse64(XPowMod(160, poly, 32) << 31)},
           BitReverse64(XPowQuotient(96, poly, 32)),
           BitReverse64(poly << 31),
           0,
