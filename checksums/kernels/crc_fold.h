@@ -22,8 +22,9 @@
 //   CRC-32 (reflected): XOR into the first four bytes;
 //   CRC-16: XOR into the first two bytes (it stands for R * x^(8n-16));
 //   variable width: the value is R * x^(8n) with R of up to 64 bits and no augmentation,
-//   so R * x^(8n) mod G, one product with a constant of the width, joins the block that
-//   ends n bytes later (the short block itself, or the first of many).
+//   so one product with a constant of the width moves it: R * x^128 mod G joins the
+//   first of many blocks; for a short input R * x^(8n) goes straight into the first
+//   step of the reduction, beside the block's own product.
 //
 // A tier gives the registers it folds with, as a type Tier (R: kReflected, the blocks
 // as they lie for CRC-32, else byte-reversed so that bit k holds x^k):
@@ -197,14 +198,17 @@ inline __m128i ReduceFirstFold(const Pending& m, const ReduceConstants& c) {
 
 // The remainder of a block modulo G for an MSB-first CRC (crc_fold_constants.h), in the
 // low bits of the 64-bit result.
-inline __m128i ReduceMsbFirstInPlace(const Pending& m, const ReduceConstants& c) {
-  const __m128i t = ReduceFirstFold(m, c);
+inline __m128i BarrettMsbFirst(__m128i t, const ReduceConstants& c) {
   const __m128i muG = Load128(&c.mu);
-  const __m128i q = _mm_xor_si128(_mm_clmulepi64_si128(t, muG, 0x01), t);   // q in the high half
-  return _mm_xor_si128(_mm_clmulepi64_si128(q, muG, 0x11), t);              // T mod G' in the low half
+  const __m128i q = _mm_xor_si128(_mm_clmulepi64_si128(t, muG, 0x01), t);  // q in the high half
+  return _mm_xor_si128(_mm_clmulepi64_si128(q, muG, 0x11), t);             // T mod G' in the low half
 }
-inline uint64_t ReduceMsbFirst(const Pending& m, const ReduceConstants& c) {
-  return LowU64(_mm_srl_epi64(ReduceMsbFirstInPlace(m, c), Load128(&c.shift)));
+inline __m128i ReduceMsbFirstInPlace(const Pending& m, const ReduceConstants& c) {
+  return BarrettMsbFirst(ReduceFirstFold(m, c), c);
+}
+// The remainder from the top of its 64-bit half to the bottom.
+inline uint64_t RemainderMsbFirst(__m128i r, const ReduceConstants& c) {
+  return LowU64(_mm_srl_epi64(r, Load128(&c.shift)));
 }
 
 // The CRC-32 of a block: reflected, so the quotient's product comes out one place short
@@ -465,18 +469,17 @@ uint32_t Crc32UpdateFold(uint32_t r, const uint8_t* p, size_t n) {
 
 template <class Tier>
 uint64_t CrcVantorUpdateFold(const VantorTables& t, uint64_t r, const uint8_t* p, size_t n) {
-  if (n == 0) return r;
-  const size_t span = n < 16 ? n : 16;  // the bytes of the block the register joins
-  const __m128i moved =
-      _mm_clmulepi64_si128(FromU64(r), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&t.shiftIn[span])), 0x00);
-  Pending a;
   if (n >= 16) {
-    a = FoldAll<Tier, false>(p, n, moved, t.fold);
-  } else {
-    a.near = _mm_xor_si128(PlaceShort<false>(LoadShort(p, n), n), moved);
-    a.hasFar = false;
+    const __m128i moved =
+        _mm_clmulepi64_si128(FromU64(r), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&t.firstBlockIn)), 0x00);
+    return RemainderMsbFirst(ReduceMsbFirstInPlace(FoldAll<Tier, false>(p, n, moved, t.fold), t.reduce), t.reduce);
   }
-  return ReduceMsbFirst(a, t.reduce);
+  if (n == 0) return r;
+  // The register's part goes straight to T of the reduction, beside the bytes' own.
+  const __m128i fromBytes = Fold(PlaceShort<false>(LoadShort(p, n), n), Pair(t.reduce.fold));
+  const __m128i fromRegister =
+      _mm_clmulepi64_si128(FromU64(r), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&t.shortIn[n])), 0x00);
+  return RemainderMsbFirst(BarrettMsbFirst(_mm_xor_si128(fromBytes, fromRegister), t.reduce), t.reduce);
 }
 
 }  // namespace

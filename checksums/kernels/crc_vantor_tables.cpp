@@ -34,7 +34,7 @@ constexpr VantorTables MakeTables(int32_t width) {
   const uint32_t distances[] = {128, 256, 384, 512, 1024, 2048};
   uint64_t r = 1;  // x^k mod G
   for (uint32_t k = 0; k <= 2048 + 64; ++k) {
-    if (k % 8 == 0 && k >= 8 && k <= 128) t.shiftIn[k / 8] = r;
+    if (k == 128) t.firstBlockIn = r;
     for (int i = 0; i < 6; ++i) {
       if (k == distances[i]) (t.fold.*pairs[i]).lo = r;
       if (k == distances[i] + 64) (t.fold.*pairs[i]).hi = r;
@@ -43,6 +43,7 @@ constexpr VantorTables MakeTables(int32_t width) {
     r = (r << 1) & t.mask;
     if (carry) r ^= g;
   }
+  for (uint32_t n = 1; n < 16; ++n) t.shortIn[n] = XPowModScaled(8 * n + 64 - width, g, width);
   return t;
 }
 

@@ -16,9 +16,12 @@
 struct VantorTables {
   FoldConstants fold;
   ReduceConstants reduce;  // the remainder of the last block (no bits appended)
-  // shiftIn[n] = x^(8n) mod G, n = 1..16: the register moved past n message bytes, for
-  // merging it into an input of n bytes (16: into the first of many blocks).
-  uint64_t shiftIn[17];
+  // The register moved past message bytes: firstBlockIn = x^128 mod G, for merging it
+  // into the first of many blocks; shortIn[n] = x^(8n) * x^(64-width) mod G' (n = 1..15,
+  // G' = G * x^(64-width)), for taking it straight to the reduction of an input of n
+  // bytes (crc_fold_constants.h).
+  uint64_t firstBlockIn;
+  uint64_t shortIn[16];
   uint64_t generator;  // G without its x^width term
   uint64_t mask;       // 2^width - 1
   uint64_t init;       // the initial register: VantorInit masked to the width
