@@ -91,13 +91,17 @@ case "${1:-}" in
     ;;
   loops)
     # Instructions, stack accesses and llvm-mca's cycles per byte of each SIMD kernel's
-    # main loop in the DLL objects and in the x86_64 objects (tools/disasm/loop_speed.py;
-    # options after "loops" go to it, e.g. --markdown, --only REGEX, --show).
+    # main loop in the DLL objects and in the x86_64 objects, and its cycles per call at
+    # 16, 64 and 256 bytes on the path each call runs (traced in the shipped DLLs and in
+    # the x86_64 build) (tools/disasm/loop_speed.py; options after "loops" go to it, e.g.
+    # --markdown, --only REGEX, --show, --no-calls).
     install_missing "${TEST_PACKAGES[@]}" llvm
     cmake --preset win32 >/dev/null
-    cmake --build --preset win32 --target checksums_kernels plugin_kernels rtaccess_kernels
+    cmake --build --preset win32 --target checksums plugin rtaccess
     cmake --preset native >/dev/null
-    cmake --build --preset native --target checksums_kernels plugin_kernels rtaccess_kernels
+    cmake --build --preset native --target checksums_kernels plugin_kernels rtaccess_kernels call_trace
+    cmake --preset host32 >/dev/null
+    cmake --build --preset host32 --target call_trace
     python3 tools/disasm/loop_speed.py "${@:2}"
     ;;
   docs)
