@@ -442,8 +442,8 @@ uint16_t CrcCcittUpdateFold(uint16_t r, const uint8_t* p, size_t n) {
     a = FoldAll<Tier, false>(p, n, _mm_slli_si128(_mm_cvtsi32_si128(r), 14), kCcittFold);
   } else if (n >= 2) {
     // The register (big-endian) meets the first two bytes.
-    a.near = PlaceShort<false>(_mm_xor_si128(LoadShort(p, n), _mm_cvtsi32_si128(__builtin_bswap16(r))), n);
-    a.hasFar = false;
+    const __m128i block = PlaceShort<false>(_mm_xor_si128(LoadShort(p, n), _mm_cvtsi32_si128(__builtin_bswap16(r))), n);
+    a = {block, block, false};
   } else {
     if (n == 1) r = static_cast<uint16_t>((r << 8) ^ CrcCcittTable[((r >> 8) ^ p[0]) & 0xFF]);
     return r;
@@ -458,8 +458,8 @@ uint32_t Crc32UpdateFold(uint32_t r, const uint8_t* p, size_t n) {
   if (n >= 16) {
     a = FoldAll<Tier, true>(p, n, first, kCrc32Fold);
   } else if (n >= 4) {
-    a.near = PlaceShort<true>(_mm_xor_si128(LoadShort(p, n), first), n);
-    a.hasFar = false;
+    const __m128i block = PlaceShort<true>(_mm_xor_si128(LoadShort(p, n), first), n);
+    a = {block, block, false};
   } else {
     for (size_t i = 0; i < n; ++i) r = (r >> 8) ^ Crc32Table[(r ^ p[i]) & 0xFF];
     return r;
