@@ -399,6 +399,21 @@ struct NarrowLanes : Vec128 {
 template <class Tier>
 using FourBlockLanes = std::conditional_t<(Tier::kBytes > 16), NarrowLanes, Tier>;
 
+// Lanes for inputs from 64 bytes to the tier's own step: four 128-bit ones, or the
+// tier's Middle registers (narrower than its own) where there are enough bytes for them.
+template <class Tier, bool kReflected>
+inline Folded RunMiddleLanes(const uint8_t* p, size_t n, __m128i first, const FoldConstants& k) {
+  if constexpr (requires { typename Tier::Middle; }) {
+    using Middle = typename Tier::Middle;
+    if (n >= Middle::kLanes * Middle::kBytes) {
+      const Folded f = RunLanes<Middle, Middle::kLanes, kReflected>(p, n, first, k);
+      Middle::ZeroUpper();
+      return f;
+    }
+  }
+  return RunLanes<FourBlockLanes<Tier>, 4, kReflected>(p, n, first, k);
+}
+
 // The blocks that stand for the whole of p[0, n) (n >= 16), `first` XORed into its
 // first 16 bytes, the last fold left to the reduction (Pending): the tier's lanes where there are enough bytes for them (the wide
 // registers cleared after), else four 128-bit lanes from 64 bytes, else one block after
@@ -415,7 +430,7 @@ template <class Tier, bool kReflected>
   } else {
     Folded f;
     if (n < Tier::kLanes * Tier::kBytes) {
-      f = RunLanes<FourBlockLanes<Tier>, 4, kReflected>(p, n, first, k);
+      f = RunMiddleLanes<Tier, kReflected>(p, n, first, k);
     } else {
       f = RunLanes<Tier, Tier::kLanes, kReflected>(p, n, first, k);
       Tier::ZeroUpper();

@@ -5,10 +5,12 @@ matched as regular expressions) in the object of one source file. The main loop 
 found, not named, by one rule that holds for every kernel below:
 
   take the innermost loops of those functions and of the functions they call directly
-  in the same object (what the compiler did not inline); the main loop is the one with
-  the most vector instructions. Loops that tie are copies of one loop that the
-  compiler made for different cases (forward and backward runs, shifts up and down,
-  searches for a 0 or a 1 bit): each is a main loop.
+  in the same object (what the compiler did not inline); the main loop is the one whose
+  vector instructions work on the most register bytes (a 512-bit instruction counting
+  four 128-bit ones), so that a wide tier's main loop wins over the narrower loops it
+  keeps for shorter inputs. Loops that tie are copies of one loop that the compiler
+  made for different cases (forward and backward runs, shifts up and down, searches for
+  a 0 or a 1 bit): each is a main loop.
 
 A scalar kernel (no vector instructions) has as its main loop the innermost loop with
 the most instructions. The tool fails where an expression matches no function or the
@@ -154,7 +156,7 @@ def main_loops(functions, kernel):
         loops = [loop for loop in loops if loop.vector_instructions() > 0]
 
         def weight(loop):
-            return loop.vector_instructions()
+            return loop.vector_bytes()
     else:
         def weight(loop):
             return len(loop.instructions())
