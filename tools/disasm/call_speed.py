@@ -201,9 +201,13 @@ class _I386:
                 if following is not None:
                     f.write(f'{address:x} {following:x}\n')
         command = [self.program, os.path.join(self.dist, f'{dll}.dll'), skips]
-        # Where this machine runs i386 programs only through qemu, its best model.
-        return subprocess.run(command, input=lines, capture_output=True, text=True,
-                              env=dict(os.environ, QEMU_CPU=os.environ.get('QEMU_CPU', 'max')))
+        # Where this machine runs i386 programs only through qemu (binfmt), its best
+        # model; where it cannot start them at all, through qemu-i386 by name.
+        env = dict(os.environ, QEMU_CPU=os.environ.get('QEMU_CPU', 'max'))
+        try:
+            return subprocess.run(command, input=lines, capture_output=True, text=True, env=env)
+        except OSError:
+            return subprocess.run(['qemu-i386'] + command, input=lines, capture_output=True, text=True, env=env)
 
 
 def _arguments(kernel, size, resolve):
