@@ -151,8 +151,9 @@ void RunCrcChecks() {
         }
       }
       // A message split anywhere and run in two calls gives the one-call register: the
-      // folding paths continue from registers other than the initial values.
-      for (int32_t split : {1, 2, 7, 63, 64, 100, 333, 1000}) {
+      // folding paths, long and short, continue from registers other than the initial
+      // values.
+      for (int32_t split : {1, 2, 7, 63, 64, 100, 333, 1000, 1009, 1013, 1019, 1021, 1023}) {
         const int32_t n = kMaxLength;
         NoteCase("split at %lld", split);
         EXPECT_SAME(t, k.ccitt(k.ccitt(0, data, split), data + split, n - split), expected->ccitt[n], "ccitt split %d",

@@ -217,15 +217,17 @@ TEST(CrcPaths, LongInputs) {
 }
 
 // The paths continue from any register: a message split anywhere and run in two calls
-// gives the one-call result. This reaches the folding paths with registers other than
-// the engines' initial values.
+// gives the one-call result. This reaches the folding paths, long and short, with
+// registers other than the engines' initial values.
 TEST(CrcPaths, RegistersCarryAcrossCalls) {
   const std::vector<uint8_t> data = RandomBytes(3000, 5);
   const uint8_t* p = data.data();
   const size_t n = data.size();
   for (const CrcKernels& k : KernelsToTest()) {
     SCOPED_TRACE(k.name);
-    for (size_t split : {size_t{1}, size_t{2}, size_t{7}, size_t{63}, size_t{64}, size_t{100}, size_t{1000}, n - 70}) {
+    // The second call short too (n - 1 .. n - 31): the short paths from any register.
+    for (size_t split : {size_t{1}, size_t{2}, size_t{7}, size_t{63}, size_t{64}, size_t{100}, size_t{1000}, n - 70,
+                         n - 31, n - 16, n - 15, n - 8, n - 5, n - 3, n - 1}) {
       SCOPED_TRACE(split);
       EXPECT_EQ(k.ccitt(k.ccitt(0, p, split), p + split, n - split), CrcCcittUpdateRef(0, p, n));
       EXPECT_EQ(k.crc32(k.crc32(~0u, p, split), p + split, n - split), Crc32UpdateRef(~0u, p, n));
