@@ -16,7 +16,7 @@ cd "$(dirname "$0")"
 DIST_PACKAGES=(cmake ninja-build g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 python3 libstb-dev
   osslsigncode)
 TEST_PACKAGES=("${DIST_PACKAGES[@]}" g++ g++-multilib qemu-user googletest libbenchmark-dev
-  zlib1g-dev libisal-dev libyuv-dev clang libclang-rt-14-dev
+  zlib1g-dev libisal-dev libdeflate-dev libyuv-dev clang libclang-rt-14-dev
   bochs bochs-term bochsbios vgabios grub-pc-bin grub-common xorriso mtools openssl)
 # The Wine tier: Wine's loader and user32 (32-bit), a virtual X display, and setxkbmap for
 # a keyboard layout with dead keys.
@@ -98,13 +98,17 @@ case "${1:-}" in
     ;;
   loops)
     # Instructions, stack accesses and llvm-mca's cycles per byte of each SIMD kernel's
-    # main loop in the DLL objects and in the x86_64 objects (tools/disasm/loop_speed.py;
-    # options after "loops" go to it, e.g. --markdown, --only REGEX, --show).
+    # main loop in the DLL objects and in the x86_64 objects, and its cycles per call at
+    # 16, 64 and 256 bytes on the path each call runs (traced in the shipped DLLs and in
+    # the x86_64 build) (tools/disasm/loop_speed.py; options after "loops" go to it, e.g.
+    # --markdown, --only REGEX, --show, --no-calls).
     install_missing "${TEST_PACKAGES[@]}" llvm
     cmake --preset win32 >/dev/null
-    cmake --build --preset win32 --target checksums_kernels plugin_kernels rtaccess_kernels
+    cmake --build --preset win32 --target checksums plugin rtaccess
     cmake --preset native >/dev/null
-    cmake --build --preset native --target checksums_kernels plugin_kernels rtaccess_kernels
+    cmake --build --preset native --target checksums_kernels plugin_kernels rtaccess_kernels call_trace
+    cmake --preset host32 >/dev/null
+    cmake --build --preset host32 --target call_trace
     python3 tools/disasm/loop_speed.py "${@:2}"
     ;;
   docs)

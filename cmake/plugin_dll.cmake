@@ -22,6 +22,8 @@ function(add_plugin_dll name)
   file(MAKE_DIRECTORY ${PLUG_LINK_MAP_DIR})
   target_link_options(${name} PRIVATE -nostdlib -Wl,-e,_DllEntry@12 -Wl,-Map=${PLUG_LINK_MAP_DIR}/${name}.map
     -Wl,--no-insert-timestamp -Wl,--disable-auto-image-base -Wl,--exclude-all-symbols -Wl,--dynamicbase
+    # Where each object's sections went, for the per-call estimates of ./build.sh loops.
+    -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${name}.map
     $<$<BOOL:${PLUG_STRIP_DLLS}>:-s>)
   target_link_libraries(${name} PRIVATE msvcrt kernel32 user32 gcc)
   set_target_properties(${name} PROPERTIES

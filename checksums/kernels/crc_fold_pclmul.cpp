@@ -1,7 +1,7 @@
 // The Pclmul tier: CRC folding (crc_fold.h) with 128-bit registers (PCLMULQDQ, SSE4.1,
-// SSSE3 for the byte reversal). Four blocks run side by side, eight on x86_64, which has
-// sixteen vector registers, the step of four written out (Step4); inputs under 64 bytes
-// go to the scalar tier.
+// SSSE3 for the byte reversal). Four blocks run side by side, eight on x86_64 (which has
+// sixteen vector registers) once there are 128 bytes, the step of four written out
+// (Step4); shorter inputs take the single-block shapes of crc_fold.h.
 #include <immintrin.h>
 
 #include "checksums/kernels/crc_tiers.h"

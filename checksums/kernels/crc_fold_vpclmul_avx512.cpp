@@ -1,8 +1,10 @@
 // The VpclmulAvx512 tier: CRC folding (crc_fold.h) with 512-bit registers (VPCLMULQDQ,
 // AVX-512). Four 128-bit blocks per register and four registers side by side: 256 bytes
 // per step; the registers are folded into one, its four blocks into one 128-bit block.
-// Shorter inputs go to the Pclmul tier. Every fold ends with vzeroupper, so SSE code
-// that runs later does not pay for dirty upper register halves.
+// Shorter inputs run in 256-bit registers from 128 bytes (crc_fold_lanes256.h), in
+// 128-bit ones below (crc_fold.h). Every fold that used the wide
+// registers ends with vzeroupper, so SSE code that runs later does not pay for dirty
+// upper register halves.
 #include <immintrin.h>
 
 #include "checksums/kernels/crc_tiers.h"
@@ -17,6 +19,7 @@
 
 PLUG_TARGET_BEGIN(VPCLMUL_AVX512)
 #include "checksums/kernels/crc_fold.h"
+#include "checksums/kernels/crc_fold_lanes256.h"
 #include "common/simd_vec512.h"
 
 namespace {
@@ -25,6 +28,9 @@ namespace {
 // constant and the message fit, so the step is left to the compiler.
 struct TierVpclmulAvx512 : Vec512 {
   static constexpr int kLanes = 4;
+  // From 128 bytes to a step of its own: 256-bit registers (no 512-bit register for
+  // inputs that are over in a few steps).
+  using Middle = TierVpclmulAvx2;
 
   static __m512i Widen(__m128i first) { return _mm512_inserti32x4(_mm512_setzero_si512(), first, 0); }
   static __m512i ReverseBytes(__m512i v) { return _mm512_shuffle_epi8(v, _mm512_broadcast_i32x4(ByteReverse())); }

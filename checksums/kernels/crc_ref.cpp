@@ -19,9 +19,10 @@ uint32_t Crc32UpdateRef(uint32_t r, const uint8_t* p, size_t n) {
 // the table. Nothing is appended after the message.
 uint64_t CrcVantorUpdateRef(const VantorTables& t, uint64_t r, const uint8_t* p, size_t n) {
   const int topShift = t.width - 8;
+  const uint64_t* table = VantorSlicesFor(t).slice[0];
   for (size_t i = 0; i < n; ++i) {
     const unsigned top = static_cast<unsigned>(r >> topShift) & 0xFF;
-    r = ((r << 8) & t.mask) ^ p[i] ^ t.slice[0][top];
+    r = ((r << 8) & t.mask) ^ p[i] ^ table[top];
   }
   return r;
 }

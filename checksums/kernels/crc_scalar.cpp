@@ -54,7 +54,7 @@ uint32_t Crc32UpdateScalar(uint32_t r, const uint8_t* p, size_t n) {
 uint64_t CrcVantorUpdateScalar(const VantorTables& t, uint64_t r, const uint8_t* p, size_t n) {
   const int up = 64 - t.width;
   const int down = t.width - 1;  // B >> w as (B >> (w-1)) >> 1: no shift by 64
-  const auto& s = t.slice;
+  const auto& s = VantorSlicesFor(t).slice;
   for (; n >= 8; p += 8, n -= 8) {
     const uint64_t b = LoadBigEndian64(p);
     const uint64_t x = (r << up) ^ ((b >> down) >> 1);

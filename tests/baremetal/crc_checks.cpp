@@ -1,9 +1,10 @@
 // The CRC engines: every folding and table tier the processor runs against the
 // byte-at-a-time reference steps, for all three engines. The expected register after
 // every prefix of the data is carried along one byte at a time, so each length costs
-// the reference one step. Lengths 0 to 1 KiB at four start alignments and ending at a
-// not-present page (where the alignment moves with the length), every width of the variable CRC, registers handed from one call to
-// the next, and long inputs.
+// the reference one step. Lengths 0 to 600 at every start alignment modulo 16 after a
+// not-present page, 0 to 1 KiB ending at one (where the alignment moves with the
+// length), every width of the variable CRC, registers handed from one call to the next,
+// and long inputs.
 #include <initializer_list>
 
 #include "checksums/kernels/crc_engines.h"
@@ -17,6 +18,7 @@
 namespace {
 
 constexpr int32_t kMaxLength = 1024;
+constexpr int32_t kAlignedLength = 600;  // at each start alignment
 constexpr int32_t kWidths[] = {16, 17, 32, 33, 63, 64};
 constexpr int kWidthCount = sizeof(kWidths) / sizeof(kWidths[0]);
 constexpr int32_t kAllWidthsLength = 300;  // every width is checked up to this length
@@ -120,13 +122,14 @@ void RunCrcChecks() {
     const CrcKernels& k = tiers[i].kernels;
     Tally& t = *tiers[i].tally;
     RunChecks(t, [&] {
-      // The table path has no vectors to misalign: the lengths ending at the guard page
-      // (the alignment moving with the length) are enough for it.
-      for (int align : {0, 1, 7, 13}) {
+      // Every start alignment modulo 16 after the guard page, to kAlignedLength bytes. The
+      // table path has no vectors to misalign: the lengths ending at the guard page (the
+      // alignment moving with the length) are enough for it.
+      for (int align = 0; align < 16; ++align) {
         if (SameText(k.name, kCrcKernelsScalar.name)) break;
         uint8_t* p = guarded.StartingAtGuard() + align;
-        memcpy(p, data, kMaxLength);
-        for (int32_t n = 0; n <= kMaxLength; ++n) {
+        memcpy(p, data, kAlignedLength);
+        for (int32_t n = 0; n <= kAlignedLength; ++n) {
           NoteCase("length %lld at alignment %lld", n, align);
           CheckLength(k, t, p, *expected, n, align);
         }
@@ -148,8 +151,9 @@ void RunCrcChecks() {
         }
       }
       // A message split anywhere and run in two calls gives the one-call register: the
-      // folding paths continue from registers other than the initial values.
-      for (int32_t split : {1, 2, 7, 63, 64, 100, 333, 1000}) {
+      // folding paths, long and short, continue from registers other than the initial
+      // values.
+      for (int32_t split : {1, 2, 7, 63, 64, 100, 333, 1000, 1009, 1013, 1019, 1021, 1023}) {
         const int32_t n = kMaxLength;
         NoteCase("split at %lld", split);
         EXPECT_SAME(t, k.ccitt(k.ccitt(0, data, split), data + split, n - split), expected->ccitt[n], "ccitt split %d",

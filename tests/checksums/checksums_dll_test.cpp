@@ -5,7 +5,9 @@
 // allows) against a bitwise model.
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <random>
+#include <vector>
 
 #include "tests/support/guarded_bytes.h"
 #include "tests/checksums/crc_model.h"
@@ -258,6 +260,48 @@ TEST_F(ChecksumsTest, LongAndOddInputsAgreeWithABitwiseModel) {
       EXPECT_EQ(static_cast<uint32_t>(r.crc32), crc_model::Crc32(p, n));
       for (int32_t width : {16, 23, 40, 64}) {
         EXPECT_EQ(VantorThroughEverySource(width, bytes), Image(crc_model::Vantor(width, p, n))) << width;
+      }
+    }
+  }
+}
+
+// Every length to 600 bytes, the start alignment modulo 16 moving with the length (so
+// that each alignment meets every path), the bytes starting just after an inaccessible
+// page and ending just before one: the DLL's short, single-block, lane and tail paths
+// (whichever the processor model gets) read nothing outside the range and agree with
+// the bitwise model. The kernel tests run every length at every alignment.
+TEST_F(ChecksumsTest, EveryLengthAtGuardPages) {
+  constexpr int32_t kMost = 600;
+  constexpr int32_t kWidths[] = {16, 33, 64};
+  std::mt19937 rng(24);
+  std::string data(kMost, '\0');
+  for (char& c : data) c = static_cast<char>(rng());
+  const auto* bytes = reinterpret_cast<const uint8_t*>(data.data());
+  struct Expected {
+    int32_t ccitt, crc32;
+    uint64_t vantor[std::size(kWidths)];
+  };
+  std::vector<Expected> expected(kMost + 1);
+  for (int32_t n = 0; n <= kMost; ++n) {
+    expected[n].ccitt = crc_model::Ccitt(bytes, n);
+    expected[n].crc32 = static_cast<int32_t>(n ? crc_model::Crc32(bytes, n) : 0u);
+    for (size_t w = 0; w < std::size(kWidths); ++w) expected[n].vantor[w] = crc_model::Vantor(kWidths[w], bytes, n);
+  }
+  GuardedBytes after(kMost + 16, GuardedBytes::Guard::Before);
+  GuardedBytes before(kMost, GuardedBytes::Guard::After);
+  for (int32_t n = 0; n <= kMost; ++n) {
+    const int32_t align = (n * 7) % 16;
+    uint8_t* const places[] = {after.data() + align, before.Against(static_cast<size_t>(n))};
+    for (uint8_t* p : places) {
+      std::memcpy(p, bytes, static_cast<size_t>(n));
+      const int32_t address = static_cast<int32_t>(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)));
+      SCOPED_TRACE(testing::Message() << n << " bytes " << (p == places[0] ? "after" : "before") << " a guard page");
+      ASSERT_EQ(host.Call("CRC_CCITTInMem", {Int(address), Int(n)}).AsInt(), expected[n].ccitt);
+      ASSERT_EQ(host.Call("CRC_32InMem", {Int(address), Int(n)}).AsInt(), expected[n].crc32);
+      for (size_t w = 0; w < std::size(kWidths); ++w) {
+        ASSERT_EQ(host.Call("CRC_VantorInMem", {Int(kWidths[w]), Int(address), Int(n)}).Text(),
+                  Image(expected[n].vantor[w]))
+            << "width " << kWidths[w];
       }
     }
   }

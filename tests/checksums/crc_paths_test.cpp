@@ -5,6 +5,7 @@
 // from one call to the next.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "checksums/kernels/crc_tiers.h"
 #include "checksums/kernels/crc_tables.h"
 #include "tests/checksums/crc_model.h"
+#include "tests/support/guarded_bytes.h"
 
 namespace {
 
@@ -157,6 +159,32 @@ TEST(CrcPaths, EveryLengthAndAlignment) {
   }
 }
 
+// Every path next to inaccessible pages: every length to 600 bytes at each start
+// alignment modulo 16, starting just after a guard page and ending just before one, so
+// a load that strays outside the bytes (a short input's gathering, an overlapping tail)
+// faults.
+TEST(CrcPaths, EveryLengthAtGuardPages) {
+  constexpr int32_t kMost = 600;
+  const std::vector<uint8_t> data = RandomBytes(kMost, 6);
+  GuardedBytes after(kMost + 16, GuardedBytes::Guard::Before);
+  GuardedBytes before(kMost + 16, GuardedBytes::Guard::After);
+  for (const CrcKernels& k : KernelsToTest()) {
+    SCOPED_TRACE(k.name);
+    for (int32_t align = 0; align < 16; ++align) {
+      for (int32_t n = 0; n <= kMost; ++n) {
+        for (uint8_t* p : {after.data() + align, before.Against(static_cast<size_t>(n + align))}) {
+          std::copy(data.begin(), data.begin() + n, p);
+          ASSERT_EQ(CrcCcittWith(k, p, n), CrcCcittRef(p, n)) << "ccitt " << n << " at " << align;
+          ASSERT_EQ(Crc32With(k, p, n), Crc32Ref(p, n)) << "crc32 " << n << " at " << align;
+          for (int32_t width : {16, 33, 64}) {
+            ASSERT_EQ(CrcVantorWith(k, width, p, n), CrcVantorRef(width, p, n)) << width << ": " << n << " at " << align;
+          }
+        }
+      }
+    }
+  }
+}
+
 // Every width 16..64, every length to 1 KiB (the alignment moving with the length).
 TEST(CrcPaths, EveryWidth) {
   const std::vector<uint8_t> data = RandomBytes(1024 + 16, 3);
@@ -189,15 +217,17 @@ TEST(CrcPaths, LongInputs) {
 }
 
 // The paths continue from any register: a message split anywhere and run in two calls
-// gives the one-call result. This reaches the folding paths with registers other than
-// the engines' initial values.
+// gives the one-call result. This reaches the folding paths, long and short, with
+// registers other than the engines' initial values.
 TEST(CrcPaths, RegistersCarryAcrossCalls) {
   const std::vector<uint8_t> data = RandomBytes(3000, 5);
   const uint8_t* p = data.data();
   const size_t n = data.size();
   for (const CrcKernels& k : KernelsToTest()) {
     SCOPED_TRACE(k.name);
-    for (size_t split : {size_t{1}, size_t{2}, size_t{7}, size_t{63}, size_t{64}, size_t{100}, size_t{1000}, n - 70}) {
+    // The second call short too (n - 1 .. n - 31): the short paths from any register.
+    for (size_t split : {size_t{1}, size_t{2}, size_t{7}, size_t{63}, size_t{64}, size_t{100}, size_t{1000}, n - 70,
+                         n - 31, n - 16, n - 15, n - 8, n - 5, n - 3, n - 1}) {
       SCOPED_TRACE(split);
       EXPECT_EQ(k.ccitt(k.ccitt(0, p, split), p + split, n - split), CrcCcittUpdateRef(0, p, n));
       EXPECT_EQ(k.crc32(k.crc32(~0u, p, split), p + split, n - split), Crc32UpdateRef(~0u, p, n));

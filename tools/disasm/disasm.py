@@ -162,6 +162,11 @@ class Loop:
     def vector_instructions(self):
         return sum(1 for insn in self.instructions() if insn.is_vector())
 
+    def vector_bytes(self):
+        """The register bytes the pass's vector instructions work on (16 for each on
+        128-bit registers, 64 on 512-bit ones; mask-register instructions count 0)."""
+        return sum(insn.vector_width() for insn in self.instructions() if insn.is_vector())
+
     def stack_accesses(self):
         """The instructions of the pass that read or write the stack."""
         flags = self.function.stack_flags()

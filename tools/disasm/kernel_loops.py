@@ -5,10 +5,12 @@ matched as regular expressions) in the object of one source file. The main loop 
 found, not named, by one rule that holds for every kernel below:
 
   take the innermost loops of those functions and of the functions they call directly
-  in the same object (what the compiler did not inline); the main loop is the one with
-  the most vector instructions. Loops that tie are copies of one loop that the
-  compiler made for different cases (forward and backward runs, shifts up and down,
-  searches for a 0 or a 1 bit): each is a main loop.
+  in the same object (what the compiler did not inline); the main loop is the one whose
+  vector instructions work on the most register bytes (a 512-bit instruction counting
+  four 128-bit ones), so that a wide tier's main loop wins over the narrower loops it
+  keeps for shorter inputs. Loops that tie are copies of one loop that the compiler
+  made for different cases (forward and backward runs, shifts up and down, searches for
+  a 0 or a 1 bit): each is a main loop.
 
 A scalar kernel (no vector instructions) has as its main loop the innermost loop with
 the most instructions. The tool fails where an expression matches no function or the
@@ -154,7 +156,7 @@ def main_loops(functions, kernel):
         loops = [loop for loop in loops if loop.vector_instructions() > 0]
 
         def weight(loop):
-            return loop.vector_instructions()
+            return loop.vector_bytes()
     else:
         def weight(loop):
             return len(loop.instructions())
@@ -162,3 +164,35 @@ def main_loops(functions, kernel):
         raise TableError(f'{kernel.label()} [{kernel.tier}]: no loop found')
     best = max(weight(loop) for loop in loops)
     return [loop for loop in loops if weight(loop) == best]
+
+
+# How one call of a kernel of `bytes` bytes is made, for the per-call estimates
+# (call_speed.py): the first entry that matches "family: name [tier]" gives the
+# arguments, as call_trace tokens (src:N random bytes, zeros:N, dst:N, int:V, u64:V, sym:NAME
+# an address in the image). `bytes` counts what the benchmarks count (see `bytes` above).
+CALLS = (
+    # CRCs: (register, data, n); the variable width (its constants, register, data, n),
+    # width 16's constants.
+    (r'^CRC: CRC-16 ', lambda n: ['int:0', f'src:{n}', f'int:{n}']),
+    (r'^CRC: CRC-32 ', lambda n: ['int:0xFFFFFFFF', f'src:{n}', f'int:{n}']),
+    (r'^CRC: variable-width CRC ', lambda n: ['sym:kVantorTables', 'u64:0xE44A', f'src:{n}', f'int:{n}']),
+    # Bit fields: searches through n bytes without a hit, combinations and shifted copies
+    # of n destination bytes.
+    (r'^bit fields: first bit not equal ', lambda n: [f'zeros:{n}', 'int:0', f'int:{n}']),
+    (r'^bit fields: first difference ', lambda n: [f'zeros:{n}', f'zeros:{n}', f'int:{n}']),
+    (r'^bit fields: combine ', lambda n: [f'dst:{n}', f'src:{n}', f'src:{n}', f'int:{n}']),
+    (r'^bit fields: shifted copy ', lambda n: [f'dst:{n + 1}', f'src:{n + 1}', 'int:3', 'int:0', 'int:1', f'int:{n}']),
+    # Pixel rows: (source, destination, count): combining rows count bytes, conversions
+    # pixels of the depth-32 side, the triple swap triples.
+    (r'^pixel rows: combine ', lambda n: [f'src:{n}', f'dst:{n}', f'int:{n}']),
+    (r'^pixel rows: swap triples ', lambda n: [f'src:{n}', f'dst:{n}', f'int:{n // 3}']),
+    (r'^pixel rows: ', lambda n: [f'src:{n}', f'dst:{n}', f'int:{n // 4}']),
+)
+
+
+def call_for(kernel):
+    """The argument maker of kernel's calls (CALLS); raises TableError if none fits."""
+    for pattern, make in CALLS:
+        if re.search(pattern, f'{kernel.label()} [{kernel.tier}]'):
+            return make
+    raise TableError(f'{kernel.label()} [{kernel.tier}]: no entry of CALLS says how to call it')

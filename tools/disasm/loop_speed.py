@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The main loop of every SIMD kernel in the 32-bit DLL objects beside the same loop in
 the x86_64 objects: instructions, stack accesses and llvm-mca's estimate of cycles per
-pass, and cycles per byte.
+pass, and cycles per byte; then llvm-mca's estimate of one whole call at 16, 64 and 256
+bytes, on the path the call takes (call_speed.py), and the 32-bit call's cost over the
+x86_64 one's at the size where it is highest.
 
 The loops are read from the built objects (kernel_loops.py says which functions and
 how the main loop is found), so the figures are of the code that ships. llvm-mca gets
@@ -14,8 +16,12 @@ earlier store, which leaves out the store-to-load delay of a value spilled to th
 and reloaded (stack traffic is slower than its estimate). Where several ways round a
 loop tie as main loop, the slowest is shown.
 
-Usage: loop_speed.py [--win32 DIR] [--native DIR] [--mcpu CPU] [--only REGEX] [--show] [--markdown] [--merge]
-  --win32 / --native   build folders of the presets (default build/win32, build/native)
+Usage: loop_speed.py [--win32 DIR] [--native DIR] [--host32 DIR] [--dist DIR] [--mcpu CPU] [--only REGEX]
+                     [--show] [--markdown] [--merge] [--no-calls]
+  --win32 / --native / --host32   build folders of the presets (default build/win32, build/native,
+                       build/host32; the call estimates need call_trace of native and host32)
+  --dist               the DLLs the 32-bit calls run in (default dist)
+  --no-calls           the main loops only
   --mcpu               one llvm-mca model for every tier instead of kernel_loops.MODELS
   --only               the kernels whose "family: name [tier]" matches REGEX
   --show               print each main loop as llvm-mca reads it, stack accesses marked
@@ -30,6 +36,7 @@ import re
 import subprocess
 import sys
 
+import call_speed
 import disasm
 import kernel_loops
 
@@ -117,14 +124,20 @@ def collect(folders, cpu_override=None, only=None, verbose=False, estimator=None
 
 HEADER = ('kernel', 'tier', 'model', 'bytes/pass', 'instructions/pass', 'stack accesses/pass', 'cycles/pass',
           'cycles/byte', '32-bit ÷ x86_64')
+CALL_HEADER = tuple(f'cycles/call {n} B' for n in call_speed.SIZES) + ('call: 32-bit ÷ x86_64 (most)',)
 
 
-def rows(results):
+def rows(results, calls=None):
     for kernel, cpu, m in results:
         a, b = m['i386'], m['x86_64']
         cpb32, cpb64 = a[3] / a[0], b[3] / b[0]
-        yield (kernel.label(), kernel.tier, cpu, f'{a[0]} / {b[0]}', f'{a[1]} / {b[1]}', f'{a[2]} / {b[2]}',
+        row = (kernel.label(), kernel.tier, cpu, f'{a[0]} / {b[0]}', f'{a[1]} / {b[1]}', f'{a[2]} / {b[2]}',
                f'{a[3]:.1f} / {b[3]:.1f}', f'{cpb32:.3f} / {cpb64:.3f}', f'{cpb32 / cpb64:.2f}')
+        if calls is not None:
+            per = [calls[(kernel.label(), kernel.tier, n)] for n in call_speed.SIZES]
+            row += tuple(f'{c["i386"]:.0f} / {c["x86_64"]:.0f}' for c in per)
+            row += (f'{max(c["i386"] / c["x86_64"] for c in per):.2f}',)
+        yield row
 
 
 def merge_rows(table):
@@ -164,10 +177,19 @@ def main(argv):
     parser.add_argument('--show', action='store_true')
     parser.add_argument('--markdown', action='store_true')
     parser.add_argument('--merge', action='store_true')
+    parser.add_argument('--host32', default=os.path.join(ROOT, 'build', 'host32'))
+    parser.add_argument('--dist', default=os.path.join(ROOT, 'dist'))
+    parser.add_argument('--no-calls', action='store_true')
     args = parser.parse_args(argv[1:])
-    results = collect({'i386': args.win32, 'x86_64': args.native}, args.mcpu, args.only, args.show)
-    body = list(rows(results))
-    table = [HEADER] + (merge_rows(body) if args.merge else body)
+    estimator = Estimator()
+    results = collect({'i386': args.win32, 'x86_64': args.native}, args.mcpu, args.only, args.show, estimator)
+    calls = None
+    if not args.no_calls:
+        folders = {'win32': args.win32, 'native': args.native, 'host32': args.host32, 'dist': args.dist}
+        calls = call_speed.collect([r[0] for r in results], folders, estimator,
+                                   lambda k: args.mcpu or kernel_loops.MODELS[k.tier])
+    body = list(rows(results, calls))
+    table = [HEADER + (CALL_HEADER if calls is not None else ())] + (merge_rows(body) if args.merge else body)
     print('Figures are 32-bit / x86_64.')
     if args.markdown:
         for n, row in enumerate(table):
@@ -175,7 +197,7 @@ def main(argv):
             if n == 0:
                 print('|' + '---|' * len(row))
     else:
-        widths = [max(len(r[i]) for r in table) for i in range(len(HEADER))]
+        widths = [max(len(r[i]) for r in table) for i in range(len(table[0]))]
         for row in table:
             print('  '.join(c.ljust(w) for c, w in zip(row, widths)).rstrip())
     return 0
