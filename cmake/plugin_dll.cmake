@@ -7,7 +7,8 @@
 # The bytes depend only on the sources: no time stamp, and the linker's default image
 # base rather than one it would derive from the output path (the DLLs are
 # relocatable, so the loader moves them wherever it likes anyway). The linker's map goes
-# to PLUG_LINK_MAP_DIR.
+# to PLUG_LINK_MAP_DIR: the bundle's notices and the per-call estimates of ./build.sh loops
+# read where each object's sections went.
 function(add_plugin_dll name)
   cmake_parse_arguments(P "TEST_ONLY" "DESCRIPTION" "SOURCES;LIBS" ${ARGN})
   set(PLUG_RC_NAME ${name})
@@ -22,8 +23,6 @@ function(add_plugin_dll name)
   file(MAKE_DIRECTORY ${PLUG_LINK_MAP_DIR})
   target_link_options(${name} PRIVATE -nostdlib -Wl,-e,_DllEntry@12 -Wl,-Map=${PLUG_LINK_MAP_DIR}/${name}.map
     -Wl,--no-insert-timestamp -Wl,--disable-auto-image-base -Wl,--exclude-all-symbols -Wl,--dynamicbase
-    # Where each object's sections went, for the per-call estimates of ./build.sh loops.
-    -Wl,-Map=${CMAKE_CURRENT_BINARY_DIR}/${name}.map
     $<$<BOOL:${PLUG_STRIP_DLLS}>:-s>)
   target_link_libraries(${name} PRIVATE msvcrt kernel32 user32 gcc)
   set_target_properties(${name} PROPERTIES

@@ -120,7 +120,7 @@ class _I386:
     def _map(self, dll):
         """(image base, {(object file name, section): address}, {symbol: address}) of a DLL."""
         if dll not in self.maps:
-            path = os.path.join(self.win32, dll, f'{dll}.map')
+            path = os.path.join(self.win32, 'link-maps', f'{dll}.map')
             if not os.path.exists(path):
                 raise TraceError(f'{path} is missing (the win32 build writes it)')
             base, sections, symbols = None, {}, {}
