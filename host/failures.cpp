@@ -5,7 +5,7 @@
 namespace host {
 
 const FailingCallInfo kFailingCalls[static_cast<int>(FailingCall::Count)] = {
-#define HOST_FAILING_CALL_INFO(name, where, answer) {#name, FailingCallSource::where, answer},
+#define HOST_FAILING_CALL_INFO(name, where, words, answer) {#name, FailingCallSource::where, answer},
     HOST_FAILING_CALLS(HOST_FAILING_CALL_INFO)
 #undef HOST_FAILING_CALL_INFO
 };

@@ -15,35 +15,36 @@
 
 namespace host {
 
-// Every call that can be made to fail, and what it answers then. The host entries fail
+// Every call that can be made to fail: where it is served, how many 32-bit words of
+// arguments it takes, and what it answers when it fails. The host entries fail
 // as a host that cannot allocate does (GetEventInstance as for an event nobody
 // handles); the user32 functions as Windows' do, their output buffers left as they
 // were. Calls that cannot fail are not here: the lock and unlock entries, the string
 // readers and memoryBlockGetPtr/Size (they read what exists), GetKeyState and
 // GetCurrentThreadId, CallNextHookEx (its answer is the next hook's), and
 // UnhookWindowsHookEx, which fails only for a handle that is not an installed hook's.
-#define HOST_FAILING_CALLS(X)                                      \
-  X(REALBuildString, HostEntry, "nil")                             \
-  X(PluginNewInstance, HostEntry, "nil")                           \
-  X(newMemoryBlock, HostEntry, "nil")                              \
-  X(PtrToMemoryBlock, HostEntry, "nil")                            \
-  X(GetEventInstance, HostEntry, "no handler (0)")                 \
-  X(SetWindowsHookExA, User32, "NULL: the hook is not installed")  \
-  X(GetKeyboardState, User32, "FALSE, the buffer untouched")       \
-  X(ToAscii, User32, "0, no characters written")                   \
-  X(MapVirtualKeyA, User32, "0")                                   \
-  X(GetFocus, User32, "NULL")                                      \
-  X(GetActiveWindow, User32, "NULL")                               \
-  X(GetTopWindow, User32, "NULL")                                  \
-  X(GetParent, User32, "NULL")                                     \
-  X(GetWindowLongA, User32, "0")                                   \
-  X(SetWindowLongA, User32, "0, nothing set")                      \
-  X(GetClassNameA, User32, "0, the buffer untouched")              \
-  X(SendMessageA, User32, "0")                                     \
-  X(GetPropA, User32, "NULL")
+#define HOST_FAILING_CALLS(X)                                         \
+  X(REALBuildString, HostEntry, 2, "nil")                             \
+  X(PluginNewInstance, HostEntry, 1, "nil")                           \
+  X(newMemoryBlock, HostEntry, 1, "nil")                              \
+  X(PtrToMemoryBlock, HostEntry, 1, "nil")                            \
+  X(GetEventInstance, HostEntry, 2, "no handler (0)")                 \
+  X(SetWindowsHookExA, User32, 4, "NULL: the hook is not installed")  \
+  X(GetKeyboardState, User32, 1, "FALSE, the buffer untouched")       \
+  X(ToAscii, User32, 5, "0, no characters written")                   \
+  X(MapVirtualKeyA, User32, 2, "0")                                   \
+  X(GetFocus, User32, 0, "NULL")                                      \
+  X(GetActiveWindow, User32, 0, "NULL")                               \
+  X(GetTopWindow, User32, 1, "NULL")                                  \
+  X(GetParent, User32, 1, "NULL")                                     \
+  X(GetWindowLongA, User32, 2, "0")                                   \
+  X(SetWindowLongA, User32, 3, "0, nothing set")                      \
+  X(GetClassNameA, User32, 3, "0, the buffer untouched")              \
+  X(SendMessageA, User32, 4, "0")                                     \
+  X(GetPropA, User32, 2, "NULL")
 
 enum class FailingCall : int {
-#define HOST_FAILING_CALL_ENUM(name, where, answer) name,
+#define HOST_FAILING_CALL_ENUM(name, where, words, answer) name,
   HOST_FAILING_CALLS(HOST_FAILING_CALL_ENUM)
 #undef HOST_FAILING_CALL_ENUM
   Count
