@@ -176,7 +176,7 @@ bool IsNilUse(const std::string& line) {
 // The host's complaint about a nil a plug-in handed it because user code asked it to:
 // rtaccess passes its argument to the lock, unlock and string entries as received.
 bool IsNilPassedOn(const std::string& line) {
-  return StartsWith(line, "warning: host: ") && line.find(": (nil) is not a") != std::string::npos;
+  return StartsWith(line, "warning: host: ") && line.find(": nil is not a") != std::string::npos;
 }
 // Whether a statement computes with the runner's own arithmetic, so that a neutral
 // value from a call becomes some other number.
