@@ -4,6 +4,9 @@
 
 void RaiseHostException(const char* className) {
   HostObject* exception = NewHostInstance(className);
+  // A host that cannot make the exception has nothing to raise; handing it nil would
+  // ask it to raise through a null object.
+  if (exception == nullptr) return;
   CallHost<Entry::RuntimeRaiseException>(exception);
 }
 

@@ -7,7 +7,8 @@
 
 // Raises an exception of the named host class in user code. The caller returns at
 // once afterwards (0 or nil), changing nothing more. The exception object is neither
-// filled in nor released: the host owns it once raised.
+// filled in nor released: the host owns it once raised. When the host cannot make the
+// object nothing is raised, and the caller's neutral result is all user code sees.
 void RaiseHostException(const char* className);
 
 constexpr const char kOutOfBoundsException[] = "OutOfBoundsException";

@@ -1,6 +1,7 @@
 // The host entries: the services a plug-in finds through the resolver. Each is a
 // cdecl function that plays its part on the current Host and never throws; misuse
-// is written to the ledger instead. Every call is counted by name.
+// is written to the ledger instead. Every call is counted by name, and those that can
+// fail ask the host's failure switch first (host/failures.h).
 #include <cstring>
 #include <map>
 
@@ -15,6 +16,9 @@ namespace {
 Host& H() { return *Host::Current(); }
 
 #define COUNT_CALL(name) H().CountEntryCall(name)
+// Whether this call of an entry that can fail is the one the switch fails; the
+// return address is where in the plug-in it was called from.
+#define FAILS(name) H().failures().Fails(FailingCall::name, __builtin_return_address(0))
 
 void RegisterPluginVersion(int32_t version) {
   COUNT_CALL("RegisterPluginVersion");
@@ -47,6 +51,7 @@ void PluginRegisterClassExtension(ClassDefRec* rec) {
 
 StringRec* REALBuildString(const void* text, int32_t length) {
   COUNT_CALL("REALBuildString");
+  if (FAILS(REALBuildString)) return nullptr;
   return H().BuildString(text, length);
 }
 
@@ -84,6 +89,7 @@ const uint8_t* StringGetPString(StringRec* s) {
 
 ObjectRec* PluginNewInstance(const char* className) {
   COUNT_CALL("PluginNewInstance");
+  if (FAILS(PluginNewInstance)) return nullptr;
   ClassInfo* cls = className ? H().FindClass(className) : nullptr;
   if (cls == nullptr) {
     H().ledger().Complain(std::string("PluginNewInstance: no class ") + (className ? className : "(null)"));
@@ -100,6 +106,7 @@ void RuntimeRaiseException(ObjectRec* exception) {
 
 uintptr_t GetEventInstance(ObjectRec* instance, uint32_t slot) {
   COUNT_CALL("GetEventInstance");
+  if (FAILS(GetEventInstance)) return 0;
   if (!H().ledger().Check(instance, Ledger::Kind::Object, "GetEventInstance")) return 0;
   return H().EventHandler(instance, slot);
 }
@@ -127,14 +134,17 @@ int32_t memoryBlockGetSize(ObjectRec* o) {
 
 ObjectRec* PtrToMemoryBlock(uint8_t* address) {
   COUNT_CALL("PtrToMemoryBlock");
+  if (FAILS(PtrToMemoryBlock)) return nullptr;
   return reinterpret_cast<ObjectRec*>(H().MemoryBlockOver(address, 0).Release());
 }
 
 ObjectRec* newMemoryBlock(int32_t size) {
   COUNT_CALL("newMemoryBlock");
+  if (FAILS(newMemoryBlock)) return nullptr;
   return reinterpret_cast<ObjectRec*>(H().NewMemoryBlock(size).Release());
 }
 
+#undef FAILS
 #undef COUNT_CALL
 
 struct EntryRecord {

@@ -22,7 +22,14 @@ std::deque<Region>& Quarantine() {
   static std::deque<Region> freed;
   return freed;
 }
+size_t& QuarantinedBytes() {
+  static size_t bytes = 0;
+  return bytes;
+}
+// Freed regions stay mapped and forbidden for a while, so that a use after free
+// faults; the oldest are unmapped beyond this many, or this much address space.
 constexpr size_t kQuarantineRegions = 4096;
+constexpr size_t kQuarantineBytes = size_t{256} << 20;
 
 size_t PageSize() { return pages::Size(); }
 
@@ -56,9 +63,11 @@ void GuardedFree(void* p) {
   pages::Forbid(r.base, r.length);
   auto& quarantine = Quarantine();
   quarantine.push_back(r);
-  if (quarantine.size() > kQuarantineRegions) {
+  QuarantinedBytes() += r.length;
+  while (quarantine.size() > kQuarantineRegions || (QuarantinedBytes() > kQuarantineBytes && quarantine.size() > 1)) {
     Region old = quarantine.front();
     quarantine.pop_front();
+    QuarantinedBytes() -= old.length;
     pages::Unmap(old.base, old.length + PageSize());
   }
 }

@@ -4,6 +4,8 @@
 // the host's overload choice), events.cpp (events, raised exceptions, the audit).
 #include "host/host.h"
 
+#include "host/guard_alloc.h"
+
 #ifndef PLUG_DIST_DIR
 #define PLUG_DIST_DIR "dist"
 #endif
@@ -25,8 +27,14 @@ Host::Host(const Options& options) : options_(options), previous_(gCurrent) {
 }
 
 Host::~Host() {
-  // Exceptions and handles nobody released stay as they are: the test has failed in
-  // Audit already. The DLL images go away with the plug-ins.
+  // The class records and their names are the host's own and go with it, so that
+  // hosts made one after another in a process do not pile up. Exceptions and handles
+  // nobody released stay as they are: the test has failed in Audit already. The DLL
+  // images go away with the plug-ins.
+  for (const auto& cls : classes_) {
+    if (cls->rec->className) GuardedFree(cls->rec->className->buffer);
+    delete cls->rec;
+  }
   gCurrent = previous_;
 }
 

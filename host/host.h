@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/declaration.h"
+#include "host/failures.h"
 #include "host/layouts.h"
 #include "host/ledger.h"
 #include "host/pe_loader.h"
@@ -129,6 +130,9 @@ class Host {
   // Calls of each host entry made by plug-ins, by entry name.
   const std::map<std::string, int>& entryCalls() const { return entryCalls_; }
   void CountEntryCall(const char* name) { ++entryCalls_[name]; }
+  // Failures on demand of the entries and the system stand-ins (host/failures.h).
+  FailureSwitch& failures() { return failures_; }
+  const FailureSwitch& failures() const { return failures_; }
 
   // --- classes and objects ---
   ClassInfo* FindClass(const std::string& name);
@@ -223,6 +227,10 @@ class Host {
   void RegisterClassRecord(ClassDefRec* rec, bool extension);
   // Whether `p` lies in a writable section of a loaded plug-in.
   bool InWritablePluginData(const void* p) const;
+  // The plug-in whose image holds `address`, or null.
+  const LoadedPlugin* PluginAt(uintptr_t address) const;
+  // `address` as "name.dll+0xOFFSET" inside a loaded plug-in, else in hex.
+  std::string PlaceOf(uintptr_t address) const;
 
  private:
   void DestroyObject(ObjectRec* o);
@@ -245,6 +253,7 @@ class Host {
   std::map<std::string, uintptr_t> overrides_;
   std::vector<std::string> resolverLog_;
   std::map<std::string, int> entryCalls_;
+  FailureSwitch failures_;
   Ledger ledger_;
   ObjectRec* firstObject_ = nullptr;
   ObjectRec* lastObject_ = nullptr;

@@ -1,13 +1,17 @@
 #include "host/ledger.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace host {
 
 namespace {
+// Written out here rather than with "%p", whose form each C library chooses, so that
+// both runners word a complaint alike.
 std::string Describe(const void* p) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%p", p);
+  if (p == nullptr) return "nil";
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "0x%08lx", static_cast<unsigned long>(reinterpret_cast<uintptr_t>(p)));
   return buf;
 }
 }  // namespace

@@ -1,8 +1,10 @@
 // Plug-in DLLs on Windows: the system's loader maps, relocates and binds them and runs
 // their entry point; the host reads the same tables from the file as on Linux (the
-// export it calls, the sections a registration record must lie in).
+// export it calls, the sections a registration record must lie in), and routes the
+// user32 calls that can fail through its failure switch.
 #include <windows.h>
 
+#include "host/failing_imports_win32.h"
 #include "host/pe_loader.h"
 
 namespace host {
@@ -41,6 +43,7 @@ std::unique_ptr<LoadedDll> LoadPluginDll(const std::string& path, std::string& e
   dll->module_ = module;
   dll->base_ = reinterpret_cast<uint8_t*>(module);
   dll->size_ = image.sizeOfImage;
+  RouteFailingImports(dll->base_, image);
   return dll;
 }
 

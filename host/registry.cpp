@@ -1,5 +1,6 @@
 // The stand-in host's registry: loading plug-ins, the records they register, and the
 // resolver that answers their entry names.
+#include <cstdio>
 #include <cstring>
 
 #include "host/foreign_call.h"
@@ -59,6 +60,21 @@ bool Host::InWritablePluginData(const void* p) const {
     }
   }
   return false;
+}
+
+const LoadedPlugin* Host::PluginAt(uintptr_t address) const {
+  for (const auto& plugin : plugins_) {
+    if (plugin->dll->Contains(address)) return plugin.get();
+  }
+  return nullptr;
+}
+
+std::string Host::PlaceOf(uintptr_t address) const {
+  char hex[16];
+  const LoadedPlugin* p = PluginAt(address);
+  std::snprintf(hex, sizeof hex, "0x%x", static_cast<unsigned>(p ? address - reinterpret_cast<uintptr_t>(p->dll->base())
+                                                                    : address));
+  return p ? p->name + ".dll+" + hex : hex;
 }
 
 void Host::RegisterMethodRecord(const MethodRec* rec) {

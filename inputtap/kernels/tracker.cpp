@@ -23,29 +23,59 @@ intptr_t PassOnKeyboard(int code, uintptr_t wParam, intptr_t lParam) {
   return tracker.keyboardHook ? S().callNextHook(tracker.keyboardHook, code, wParam, lParam) : 1;
 }
 
+bool IsUntracked(uintptr_t virtualKey) {
+  const uint32_t vk = virtualKey & 0xFF;
+  return (tracker.untrackedKeys[vk / 32] >> (vk % 32) & 1) != 0;
+}
+
+void MarkUntracked(uintptr_t virtualKey, bool untracked) {
+  const uint32_t vk = virtualKey & 0xFF;
+  const uint32_t bit = uint32_t{1} << (vk % 32);
+  tracker.untrackedKeys[vk / 32] = untracked ? tracker.untrackedKeys[vk / 32] | bit : tracker.untrackedKeys[vk / 32] & ~bit;
+}
+
 // The character a fresh press produces with the current keyboard state. A space is
 // translated first so that a dead key left pending by someone else cannot combine
 // with this key; a dead key itself yields its own character through a second space.
+// Without the space bar's scan code (its lookup answered 0; it is asked again at the
+// next press) no space is translated: Windows is never handed a scan code it did not
+// give.
 uint8_t TranslateCharacter(uintptr_t wParam, intptr_t lParam) {
   uint16_t chars[2] = {0, 0};
   S().keyboardState(tracker.keyStateBuffer);
   if (tracker.spaceScanCode == 0) tracker.spaceScanCode = S().mapVirtualKey(kVirtualKeySpace, kMapToScanCode);
-  S().toAscii(kVirtualKeySpace, tracker.spaceScanCode, tracker.keyStateBuffer, chars);
+  const bool space = tracker.spaceScanCode != 0;
+  if (space) S().toAscii(kVirtualKeySpace, tracker.spaceScanCode, tracker.keyStateBuffer, chars);
   const uint32_t scanCode = (static_cast<uint32_t>(lParam) >> 16) & 0xFF;
   const int n = S().toAscii(static_cast<uint32_t>(wParam & 0xFF), scanCode, tracker.keyStateBuffer, chars);
   if (n > 0) return static_cast<uint8_t>(chars[n > 2 ? 1 : n - 1]);
-  if (n < 0 && S().toAscii(kVirtualKeySpace, tracker.spaceScanCode, tracker.keyStateBuffer, chars) > 0) {
+  if (n < 0 && space && S().toAscii(kVirtualKeySpace, tracker.spaceScanCode, tracker.keyStateBuffer, chars) > 0) {
     return static_cast<uint8_t>(chars[0]);
   }
   return 0;
 }
 
-// A fresh press: a new keystroke at the head of the held list, or null if the host
-// gave no object for it.
+// A fresh press: a new keystroke at the head of the held list, or null when there can
+// be none. Every held keystroke is watched by the message hook (a key released while
+// another application is active is noticed only there), so the hook is installed
+// first, and a press it cannot be installed for is not recorded; it is tried again at
+// the next press. A hook installed for a press that then gets no keystroke is removed
+// again, as it would be with the last held key.
 KeystrokeData* RecordPress(uint16_t keyCode, uintptr_t wParam, intptr_t lParam) {
   if (keyCode == NamedKeyFlag) keyCode = static_cast<uint16_t>(S().mapVirtualKey(static_cast<uint32_t>(wParam), kMapToChar) & 0xFF);
+  const bool hookNow = tracker.messageHook == nullptr;
+  if (hookNow) {
+    tracker.messageHook = S().setHook(kHookGetMessage, &MessageHookProc);
+    if (tracker.messageHook == nullptr) return nullptr;
+  }
   KeystrokeData* k = S().newKeystroke();
-  if (k == nullptr) return nullptr;
+  if (k == nullptr) {
+    if (hookNow && tracker.heldKeys == nullptr) {
+      S().unhook(tracker.messageHook);
+      tracker.messageHook = nullptr;
+    }
+    return nullptr;
+  }
   k->downSequence = ++tracker.eventSequence;
   k->upSequence = 0;
   k->keyCode = keyCode;
@@ -61,7 +91,6 @@ KeystrokeData* RecordPress(uint16_t keyCode, uintptr_t wParam, intptr_t lParam) 
   k->previous = tracker.heldKeys;  // takes over the list's reference on the old head
   tracker.heldKeys = k;
   if (keyCode & ModifierMask) tracker.modifierState |= keyCode;
-  if (tracker.messageHook == nullptr) tracker.messageHook = S().setHook(kHookGetMessage, &MessageHookProc);
   return k;
 }
 
@@ -122,6 +151,10 @@ intptr_t TRACKER_CALLBACK KeyboardHookProc(int code, uintptr_t wParam, intptr_t 
   const uint32_t flags = static_cast<uint32_t>(lParam);
 
   if (flags & kReleaseBit) {
+    if (IsUntracked(wParam) && FindHeld(wParam) == nullptr) {
+      if (code == kHookAction) MarkUntracked(wParam, false);
+      return PassOnKeyboard(code, wParam, lParam);
+    }
     if (code != kHookAction) return 1;
     KeystrokeData** link = FindHeld(wParam);
     if (link == nullptr) return 1;  // pressed before we were watching
@@ -133,11 +166,12 @@ intptr_t TRACKER_CALLBACK KeyboardHookProc(int code, uintptr_t wParam, intptr_t 
   KeystrokeData* k;
   if (flags & kRepeatBit) {
     KeystrokeData** link = FindHeld(wParam);
-    if (link == nullptr) return 1;
+    if (link == nullptr) return IsUntracked(wParam) ? PassOnKeyboard(code, wParam, lParam) : 1;
     k = *link;
   } else {
     k = RecordPress(keyCode, wParam, lParam);
-    if (k == nullptr) return PassOnKeyboard(code, wParam, lParam);  // untracked
+    MarkUntracked(wParam, k == nullptr);
+    if (k == nullptr) return PassOnKeyboard(code, wParam, lParam);
   }
   return Dispatch(k, code, wParam, lParam);
 }

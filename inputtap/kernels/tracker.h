@@ -3,7 +3,10 @@
 //
 // The keyboard hook sees each press, auto-repeat and release before the window does.
 // A fresh press creates a keystroke, records its key code, character and the modifiers
-// held, and puts it at the head of the list of held keys. Then the hook walks from the
+// held, and puts it at the head of the list of held keys. A press the tracker cannot
+// record (the host makes no keystroke, or the message hook that watches held keys
+// cannot be installed) passes on to the window untouched, and so do its repeats and
+// its release. Then the hook walks from the
 // focus window up its parents looking for a window that stands for a host object and
 // offers the keystroke to the active manager's KeyDown; an object that accepts it
 // becomes the keystroke's target, and the key's messages are swallowed. The release
@@ -36,6 +39,9 @@ struct TrackerState {
   KeyManagerData* activeManager;  // the manager whose events are raised (not counted)
   uint32_t spaceScanCode;         // looked up once
   uint8_t keyStateBuffer[256];
+  // Virtual keys whose press passed on untracked (no keystroke, or no message hook to
+  // watch it): their repeats and release pass on as well. One bit per key.
+  uint32_t untrackedKeys[256 / 32];
 };
 
 // Zero-initialised; services are set when the plug-in registers.

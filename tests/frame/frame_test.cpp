@@ -168,6 +168,19 @@ TEST_F(FrameTest, RaisesExceptionByClassName) {
   EXPECT_EQ(host.TakeRaised(), std::vector<std::string>{"NilObjectException"});
 }
 
+// A host that cannot make the exception object is not asked to raise nil: nothing is
+// raised, and the method's neutral result is all user code sees. The next raise works.
+TEST_F(FrameTest, NothingIsRaisedWhenTheExceptionCannotBeMade) {
+  LoadTestDll("frame_probe");
+  host.failures().Arm(host::FailingCall::PluginNewInstance, 1);
+  EXPECT_EQ(host.Call("ProbeRaise", {Int(0)}).AsInt(), 0);
+  EXPECT_TRUE(host.failures().reached());
+  EXPECT_EQ(host.RaisedCount(), 0u);
+  EXPECT_EQ(host.entryCalls().count("RuntimeRaiseException"), 0u);
+  host.Call("ProbeRaise", {Int(1)});
+  EXPECT_EQ(host.TakeRaised(), std::vector<std::string>{"NilObjectException"});
+}
+
 TEST_F(FrameTest, WrapsMemoryWithoutOwningIt) {
   LoadTestDll("frame_probe");
   static uint8_t bytes[16];

@@ -24,7 +24,9 @@ TEST(LedgerTest, CatchesMisuse) {
   EXPECT_TRUE(Mentions(h.Audit(), "used after it was freed"));
 
   h.LockObject(reinterpret_cast<host::ObjectRec*>(0x1234));
-  EXPECT_TRUE(Mentions(h.Audit(), "is not a object of the host"));
+  EXPECT_TRUE(Mentions(h.Audit(), "REALLockObject: 0x00001234 is not a object of the host"));
+  h.LockString(nullptr);
+  EXPECT_TRUE(Mentions(h.Audit(), "REALLockString: nil is not a string of the host"));
 
   Value leaked = h.NewInstance("Picture");
   auto* picture = reinterpret_cast<host::ObjectRec*>(leaked.Release());

@@ -3,11 +3,13 @@
 // through the desktop's queues and hook chains, and what a window received (or a hook
 // discarded) says what became of each key message.
 #include <algorithm>
+#include <memory>
 
 #include "host/desktop/us_layout.h"
 #include "host/guard_alloc.h"
 #include "tests/inputtap/desktop_fixture.h"
 #include "tests/inputtap/keyboard_scenarios.h"
+#include "tests/inputtap/scenario_failures.h"
 
 namespace inputtap_test {
 namespace {
@@ -127,7 +129,9 @@ class DesktopScenario : public InputTapTest, public ks::KeyboardWorld, public ::
   }
 
   Delivery PumpQueued() override {
-    EXPECT_EQ(desktop.QueueLength(), 1u) << "the key message looked at is still queued";
+    if (!onlyInvariants_) {
+      EXPECT_EQ(desktop.QueueLength(), 1u) << "the key message looked at is still queued";
+    }
     Mark();
     desktop.Pump();
     return Classify(peeked_);
@@ -212,6 +216,8 @@ class DesktopScenario : public InputTapTest, public ks::KeyboardWorld, public ::
 
   bool AccentIsPending() override { return desktop.PendingDeadKey(dt::kMainThread) != 0; }
 
+  void ExpectOnlyInvariants() override { onlyInvariants_ = true; }
+
  private:
   Value& Obj(const std::string& name) {
     Value& v = objects_[name];
@@ -279,7 +285,7 @@ class DesktopScenario : public InputTapTest, public ks::KeyboardWorld, public ::
       if (m.wParam == sent.vk) got.push_back({m.message, m.lParam});
     }
     if (got.size() != 1) {
-      ADD_FAILURE() << got.size() << " key messages for key " << sent.vk << " instead of one";
+      if (!onlyInvariants_) ADD_FAILURE() << got.size() << " key messages for key " << sent.vk << " instead of one";
       return Delivery::kPassedEither;
     }
     const auto [message, lParam] = got.front();
@@ -302,12 +308,36 @@ class DesktopScenario : public InputTapTest, public ks::KeyboardWorld, public ::
   bool keeping_ = false;
   std::vector<Value> kept_;
   std::string dropManager_, dropIn_;
+  bool onlyInvariants_ = false;
 };
 
 TEST_P(DesktopScenario, Holds) { ks::RunScenario(*this, GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(ShippedDll, DesktopScenario, ::testing::ValuesIn(ks::KeyboardScenarios()),
                          [](const ::testing::TestParamInfo<ks::Scenario>& info) { return ks::TestName(info.param); });
+
+}  // namespace
+}  // namespace inputtap_test
+
+namespace inputtap_test {
+namespace {
+
+// The same scenarios with the host or Windows failing at each call in turn
+// (scenario_failures.h), each run in a world of its own.
+class DesktopFailureRun : public DesktopScenario, public ks::FailureRun {
+ public:
+  DesktopFailureRun() { SetUp(); }
+  ks::KeyboardWorld& World() override { return *this; }
+  host::Host& Host() override { return host; }
+  void Finish() override { TearDown(); }
+
+ private:
+  void TestBody() override {}
+};
+
+TEST_P(DesktopScenario, SurvivesFailures) {
+  ks::SweepFailures(GetParam(), [] { return std::make_unique<DesktopFailureRun>(); });
+}
 
 }  // namespace
 }  // namespace inputtap_test

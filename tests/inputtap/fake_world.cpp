@@ -114,6 +114,10 @@ int ToAscii(uint32_t vk, uint32_t scan, const uint8_t state[256], uint16_t chars
 uint32_t MapKey(uint32_t code, uint32_t mapType) {
   if (mapType == kMapToScanCode) {
     ++W().mapToScanCodeCalls;
+    if (W().failScanCodeLookups > 0) {
+      --W().failScanCodeLookups;
+      return 0;
+    }
     return ScanCode(code);
   }
   auto it = W().layoutChars.find(code);

@@ -76,6 +76,7 @@ class World {
   std::map<uint32_t, uint32_t> layoutChars;  // MapVirtualKey(vk, to char) answers
   bool deadKeyPending = false;
   int mapToScanCodeCalls = 0;
+  int failScanCodeLookups = 0;  // the next this many scan-code lookups answer 0
 
   // --- hooks ---
   std::vector<Hook> hooks;

@@ -246,12 +246,19 @@ std::vector<Scenario> Behaviours() {
       {"PressPassesOnUntrackedWhenTheHostMakesNoKeystroke",
        kForm,
        {Manager("km"), Accept("control"), FailKeystrokes(),
-        Press(VK_SHIFT, kPassed), Press('A', kPassed),
+        Press(VK_SHIFT, kPassed), Press('A', kPassed), Repeat('A', kPassed),
         Live(0), Held({}), Sequence(0), Hooks(1, 0), Modifiers(0),
-        // Their releases find no keystroke and are swallowed, as any release of a key
-        // the tracker does not hold.
-        Release('A', kSwallowed), Release(VK_SHIFT, kSwallowed),
+        // Their repeats and releases pass on too: the window sees the whole key.
+        Release('A', kPassed), Release(VK_SHIFT, kPassed),
         Events({})}},
+
+      {"PressPassesOnUntrackedWhenTheMessageHookCannotWatchIt",
+       kForm,
+       {Manager("km"), Accept("control"), FailHookInstall(),
+        Press('A', kPassed), Live(0), Hooks(1, 0), Repeat('A', kPassed), Release('A', kPassed),
+        // The next press installs the hook and is tracked as usual.
+        Press('B', kSwallowed), Live(1), Hooks(1, 1), Release('B', kSwallowed),
+        Events({"km.KeyDown(control, k1)", "km.KeyUp(control, k1)"}), Live(0), Hooks(1, 0)}},
 
       {"UserCodeMayDropTheManagerInsideKeyDown",
        kForm,

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -222,12 +223,25 @@ class KeyboardWorld {
   virtual std::string UserData(const std::string& window) = 0;
   virtual bool AccentIsPending() = 0;
   virtual std::optional<int> EventSequence() { return std::nullopt; }
+  // From now on a key message may meet what the scenario did not foresee (a press
+  // looked at and left queued, where it expected the press discarded): the world only
+  // reports what became of it.
+  virtual void ExpectOnlyInvariants() {}
   virtual std::optional<std::vector<uint32_t>> HeldKeys() { return std::nullopt; }
 
   std::vector<bool> managerAliveAfterDrop;
 };
 
 void RunScenario(KeyboardWorld& world, const Scenario& scenario);
+
+// A run of a scenario where the world may have failed it (a host or Windows call
+// refused): only what holds whatever happened is checked (for every event, and at the
+// end: nothing left alive, hooked or referenced), not the steps' own checks. Then
+// `atTheEnd` runs, and a fresh form and a fresh manager see one key typed; what user
+// code saw of it goes to `afterwards`, one line per event (nothing for a scenario that
+// makes the world fail by its own steps: those failures may still be pending).
+void RunScenarioAfterFailure(KeyboardWorld& world, const Scenario& scenario, const std::function<void()>& atTheEnd,
+                             std::vector<std::string>& afterwards);
 
 // A test name for a scenario (letters, digits and underscores), and how gtest shows one.
 std::string TestName(const Scenario& scenario);

@@ -161,9 +161,48 @@ void Expect(const std::optional<T>& wanted, const T& seen, const char* what) {
   }
 }
 
+// The checks of a step: what the scenario expects to see.
+bool IsCheck(Op op) { return op >= Op::kEvents; }
+
 class Runner {
  public:
-  Runner(KeyboardWorld& world, const Scenario& scenario) : w_(world), scenario_(scenario) {}
+  Runner(KeyboardWorld& world, const Scenario& scenario, bool invariantsOnly = false)
+      : w_(world), scenario_(scenario), invariantsOnly_(invariantsOnly) {}
+
+  // After the end: a fresh form with a control, a fresh manager with every handler,
+  // and one key typed into the control; the events it raised, as user code saw them.
+  std::vector<std::string> Afterwards() {
+    static constexpr uint32_t kKey = 'Q';
+    w_.AddWindow({.name = "later form", .className = "RBWindow", .style = kDialogFrame | kVisible, .found = "later form"});
+    w_.AddWindow({.name = "later control", .className = "Edit", .style = kControlStyle, .parent = "later form",
+                  .property = "later control"});
+    objects_.insert({"later form", "later control"});
+    w_.Focus("later control");
+    w_.NewManager("later", Handlers{});
+    Step press{Op::kPress};
+    press.vk = kKey;
+    w_.Key(press);
+    Step release{Op::kRelease};
+    release.vk = kKey;
+    w_.Key(release);
+    std::vector<std::string> seen;
+    for (const Event& e : w_.TakeEvents()) {
+      std::ostringstream line;
+      line << e.manager << "." << e.kind << "(" << e.target << ")";
+      if (e.kind != "FindWindow") {
+        const KeyView& v = e.view;
+        line << " " << v.label << " code " << v.keyCode << " char " << v.charCode << " modifiers " << v.modifiers
+             << " state " << v.modifierState << " count " << v.count;
+      }
+      seen.push_back(line.str());
+    }
+    w_.DropManager("later");
+    EXPECT_EQ(w_.LiveKeystrokes(), 0) << "keystrokes left alive after the key typed at the end";
+    EXPECT_EQ(w_.HookCount(true), 0) << "keyboard hook left installed after the key typed at the end";
+    EXPECT_EQ(w_.HookCount(false), 0) << "message hook left installed after the key typed at the end";
+    for (const std::string& o : objects_) EXPECT_EQ(w_.Refs(o), 1) << "a reference left on " << o;
+    return seen;
+  }
 
   void Run() {
     for (const WindowShape& shape : scenario_.layout.windows) {
@@ -182,10 +221,12 @@ class Runner {
 
  private:
   void Do(const Step& s) {
+    if (invariantsOnly_ && IsCheck(s.op)) return;
     switch (s.op) {
       case Op::kManager:
         w_.NewManager(s.name, s.handlers);
         managers_.insert(s.name);
+        everyManager_.insert(s.name);
         break;
       case Op::kDrop:
         w_.DropManager(s.name);
@@ -276,6 +317,7 @@ class Runner {
   }
 
   void ExpectDelivery(const Step& s, Delivery seen) {
+    if (invariantsOnly_) return;
     EXPECT_TRUE(Matches(s.delivery, seen, w_.ShowsSystemKeys()))
         << "key " << KeyText(s.vk) << ": expected " << DeliveryText(s.delivery) << ", was " << DeliveryText(seen);
   }
@@ -371,25 +413,33 @@ class Runner {
 
   void Finish() {
     SCOPED_TRACE("the end of " + scenario_.name);
-    if (eventsChecked_) {
+    if (eventsChecked_ && !invariantsOnly_) {
       std::vector<std::string> unexpected;
       for (size_t i = checkedUpTo_; i < all_.size(); ++i) unexpected.push_back(Render(all_[i]));
       EXPECT_EQ(unexpected, std::vector<std::string>{}) << "events after the last check";
     }
     EXPECT_FALSE(keeping_) << "keystrokes kept to the end";
-    for (const std::string& m : managers_) w_.DropManager(m);
+    // A manager meant to be dropped inside an event may have met no event.
+    for (const std::string& m : invariantsOnly_ ? everyManager_ : managers_) w_.DropManager(m);
     Collect();
     EXPECT_EQ(w_.LiveKeystrokes(), 0) << "keystrokes left alive";
     EXPECT_EQ(w_.HookCount(true), 0) << "keyboard hook left installed";
     EXPECT_EQ(w_.HookCount(false), 0) << "message hook left installed";
-    EXPECT_FALSE(w_.AccentIsPending()) << "a dead key left pending";
+    // A translation the world refused may leave a dead key pending; the tracker cannot
+    // know.
+    if (!invariantsOnly_) {
+      EXPECT_FALSE(w_.AccentIsPending()) << "a dead key left pending";
+    }
     for (const std::string& o : objects_) EXPECT_EQ(w_.Refs(o), 1) << "a reference left on " << o;
-    EXPECT_EQ(w_.managerAliveAfterDrop.size(), static_cast<size_t>(dropsInside_)) << "managers dropped inside events";
+    if (!invariantsOnly_) {
+      EXPECT_EQ(w_.managerAliveAfterDrop.size(), static_cast<size_t>(dropsInside_)) << "managers dropped inside events";
+    }
     for (bool alive : w_.managerAliveAfterDrop) EXPECT_TRUE(alive) << "the hook holds the manager while user code runs";
   }
 
   KeyboardWorld& w_;
   const Scenario& scenario_;
+  const bool invariantsOnly_;
   std::vector<Event> all_;
   size_t checkedUpTo_ = 0;
   bool eventsChecked_ = false;
@@ -399,6 +449,7 @@ class Runner {
   bool keeping_ = false;
   std::vector<const void*> kept_;
   std::set<std::string> managers_;
+  std::set<std::string> everyManager_;
   std::set<std::string> objects_;
   int dropsInside_ = 0;
 };
@@ -406,5 +457,18 @@ class Runner {
 }  // namespace
 
 void RunScenario(KeyboardWorld& world, const Scenario& scenario) { Runner(world, scenario).Run(); }
+
+void RunScenarioAfterFailure(KeyboardWorld& world, const Scenario& scenario, const std::function<void()>& atTheEnd,
+                             std::vector<std::string>& afterwards) {
+  world.ExpectOnlyInvariants();
+  Runner runner(world, scenario, true);
+  runner.Run();
+  atTheEnd();
+  const bool failsByItself = std::any_of(scenario.steps.begin(), scenario.steps.end(), [](const Step& s) {
+    return s.op == Op::kFailHookInstall || s.op == Op::kFailKeystrokes;
+  });
+  afterwards.clear();
+  if (!failsByItself) afterwards = runner.Afterwards();
+}
 
 }  // namespace keyboard_scenarios

@@ -95,6 +95,22 @@ TEST_F(TrackerTest, SpaceScanCodeIsLookedUpOnce) {
   world.Unlock(manager);
 }
 
+// A lookup that fails is asked again at the next press, and meanwhile no space is
+// translated with a scan code Windows did not give (the world fails ToAscii given one);
+// the key's own character still comes out.
+TEST_F(TrackerTest, SpaceScanCodeThatCannotBeLookedUpIsAskedAgain) {
+  Object* manager = world.NewManager();
+  world.failScanCodeLookups = 1;
+  world.Press(VK_A);
+  EXPECT_EQ(world.Head()->charCode, 'a');
+  world.Release(VK_A);
+  world.Press(VK_B);
+  EXPECT_EQ(world.Head()->charCode, 'b');
+  world.Release(VK_B);
+  EXPECT_EQ(world.mapToScanCodeCalls, 2);
+  world.Unlock(manager);
+}
+
 TEST_F(TrackerTest, UntrackedKeysAndNegativeCodesPassUntouched) {
   Object* manager = world.NewManager();
   world.nextHookResult = 5;

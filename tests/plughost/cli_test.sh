@@ -58,4 +58,17 @@ check "ledger complaints: status 3" test $? -eq 3
 check "ledger complaints: a use after free" grep -q '^warning: host: .*(Callback) used after it was freed$' <<<"$complaints"
 check "ledger complaints: a leak" grep -qxF 'warning: host: leaked object Callback with 1 reference(s)' <<<"$complaints"
 
+failed=$(./plughost --fail REALBuildString:1 dist/rtaccess.dll -e 'StringCopy("ab")' -e 'StringCopy("ab")' 2>&1)
+check "--fail: status 0" test $? -eq 0
+check "--fail: the first string is nil, the second made" test "$(head -2 <<<"$failed")" = $'nil\n"ab"'
+check "--fail: the note names the call and the DLL" \
+  grep -qE '^plughost: --fail REALBuildString:1: REALBuildString failed, called from rtaccess.dll\+0x[0-9a-f]+$' <<<"$failed"
+# A user32 function: the stand-in's, or (plughost.exe) the real one routed through the switch.
+hooked=$(./plughost --fail SetWindowsHookExA:1 dist/inputtap.dll -e 'On KeyManager.KeyDown Return True' \
+  -e 'km = New KeyManager' 2>&1)
+check "--fail of a user32 function: status 0" test $? -eq 0
+check "--fail of a user32 function: the note names it" \
+  grep -qxE 'plughost: --fail SetWindowsHookExA:1: SetWindowsHookExA failed, called from inputtap.dll\+0x[0-9a-f]+' \
+  <<<"$hooked"
+
 exit $((failures > 0))

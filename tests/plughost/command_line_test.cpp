@@ -2,6 +2,7 @@
 // DLLs, statement files, option errors and exit statuses (ledger complaints included).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -126,6 +127,84 @@ TEST(PlughostCommandLine, LedgerComplaintsExitWithStatus3) {
   }
 }
 
+// --fail CALL:N makes the N-th call of CALL (of any that can fail: any) fail as the
+// host or Windows fails it, from loading on; a note on the error stream says which call
+// failed and where in which DLL it was made, or how many were counted. The keyboard
+// cases are the smallest runs that showed a fault of inputtap.dll before it was mended.
+TEST(PlughostCommandLine, FailOnDemand) {
+  const std::string rtaccess = host::DistDll("rtaccess"), inputtap = host::DistDll("inputtap");
+  // A key pressed in the form and let go in another application.
+  const std::string releasedAway = WriteTemp("released_away.txt",
+                                             "On KeyManager.KeyDown Return True\n"
+                                             "km = New KeyManager\n"
+                                             "other = NewOtherWindow(\"Notepad\", WS_CAPTION)\n"
+                                             "edit = New Object\n"
+                                             "f = NewWindow(\"Form\", WS_CAPTION + WS_VISIBLE)\n"
+                                             "SetWindowObject(f, edit)\n"
+                                             "Focus(f)\nPress(\"Q\")\nFocus(other)\nRelease(\"Q\")\nFocus(f)\n");
+  const std::string typed = WriteTemp("typed.txt",
+                                      "On KeyManager.KeyDown Show key.Label, key.Char\n"
+                                      "km = New KeyManager\n"
+                                      "f = NewWindow(\"Form\", WS_CAPTION + WS_VISIBLE)\n"
+                                      "SetWindowObject(f, New Object)\n"
+                                      "Focus(f)\nTap(\"K\")\n");
+  const std::string batch = WriteTemp("fail.batch", "#session once\n#dll " + rtaccess +
+                                                        "\n#fail REALBuildString:2\nStringAlloc(1)\nStringAlloc(1)\n"
+                                                        "#session unarmed\n#dll " + rtaccess + "\nStringAlloc(0)\n");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string note;  // what the error stream says, from its start
+  };
+  const Case cases[] = {
+      {{"--fail", "REALBuildString:1", rtaccess, "-e", "StringCopy(\"ab\")", "-e", "StringCopy(\"ab\")"},
+       0,
+       "nil\n\"ab\"\n",
+       "plughost: --fail REALBuildString:1: REALBuildString failed, called from rtaccess.dll+0x"},
+      {{"--fail", "any:2+", rtaccess, "-e", "StringCopy(\"a\")", "-e", "StringCopy(\"b\")", "-e", "StringCopy(\"c\")"},
+       0,
+       "\"a\"\nnil\nnil\n",
+       "plughost: --fail any:2+: REALBuildString failed, called from rtaccess.dll+0x"},
+      {{"--fail", "any:3", rtaccess, "-e", "StringCopy(\"a\")"},
+       0,
+       "\"a\"\n",
+       "plughost: --fail any:3: not reached: 1 call counted\n"},
+      // The exception object cannot be made: nothing is raised.
+      {{"--fail", "PluginNewInstance:1", rtaccess, "-e", "StringSetLength(nil, 1)", "-e", "StringSetLength(nil, 1)"},
+       0,
+       "raised OutOfBoundsException\n",
+       "plughost: --fail PluginNewInstance:1: PluginNewInstance failed"},
+      // The message hook cannot be installed for the press: it passes untracked, and no
+      // keystroke is left held (and leaked) by a release never seen.
+      {{"--fail", "SetWindowsHookExA:2", inputtap, "-f", releasedAway}, 0, "",
+       "plughost: --fail SetWindowsHookExA:2: SetWindowsHookExA failed"},
+      // The space bar's scan code cannot be looked up: no space is translated with 0.
+      {{"--fail", "MapVirtualKeyA:1", inputtap, "-f", typed},
+       0,
+       "event km.KeyDown(<Object>, <Keystroke>): \"K\", \"k\" -> False\n",
+       "plughost: --fail MapVirtualKeyA:1: MapVirtualKeyA failed"},
+      {{"--batch", batch},
+       0,
+       "#session once\n\"\\xa5\"\nnil\n#stderr\nplughost: --fail REALBuildString:2: REALBuildString failed, called "
+       "from rtaccess.dll+0x",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const auto r = RunCommand(c.args);
+    EXPECT_EQ(r.status, c.status);
+    if (c.args[0] == "--batch") {
+      EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
+      EXPECT_NE(r.out.find("\n#status 0\n#session unarmed\n\"\"\n#stderr\n#status 0\n"), std::string::npos) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err.substr(0, c.note.size()), c.note);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "the note alone: " << r.err;
+  }
+}
+
 TEST(PlughostCommandLine, BadCommandLinesExitWithStatus2) {
   const std::vector<std::vector<std::string>> bad = {
       {"--list", "--markdown", host::DistDll("plugin")},
@@ -133,6 +212,10 @@ TEST(PlughostCommandLine, BadCommandLinesExitWithStatus2) {
       {host::DistDll("plugin"), "-f"},
       {"--verbose"},
       {"-x", host::DistDll("plugin")},
+      {"--fail"},
+      {"--fail", "Nope:1", host::DistDll("plugin")},
+      {"--fail", "any:0", host::DistDll("plugin")},
+      {"--fail", "any:1", "--fail", "any:2", host::DistDll("plugin")},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(testing::PrintToString(args));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "tests/plughost/failure_sweep.h"
 #include "tools/plughost/command_line.h"
 #include "tools/plughost/session.h"
 
@@ -39,9 +40,11 @@ inline void AppendToBatch(const std::vector<std::string>& dlls, const std::strin
   batch << script << (script.empty() || script.back() == '\n' ? "" : "\n");
 }
 
-// Loads `dlls` (paths) in order and runs `script`, one statement per line.
+// Loads `dlls` (paths) in order and runs `script`, one statement per line; with
+// PLUG_FAILURE_SWEEP set, sweeps it with failures as well (failure_sweep.h).
 inline Output RunScript(const std::vector<std::string>& dlls, const std::string& script) {
   AppendToBatch(dlls, script);
+  SweepFailures(dlls, script);
   std::ostringstream out, err;
   Output result;
   {

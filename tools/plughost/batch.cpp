@@ -13,6 +13,7 @@ namespace {
 struct BatchSession {
   std::string name;
   std::vector<std::string> dlls;
+  host::FailureSwitch failure;
   std::string script;
 };
 
@@ -33,13 +34,20 @@ int RunBatch(const std::string& file, std::ostream& out, std::ostream& err) {
     ++number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (StartsWith(line, "#session ")) {
-      sessions.push_back({line.substr(9), {}, {}});
+      sessions.push_back({line.substr(9), {}, {}, {}});
     } else if (sessions.empty()) {
       if (line.empty()) continue;
       err << "plughost: " << file << ":" << number << ": \"#session NAME\" expected first\n";
       return kStatusBadCommandLine;
     } else if (StartsWith(line, "#dll ")) {
       sessions.back().dlls.push_back(line.substr(5));
+    } else if (StartsWith(line, "#fail ")) {
+      std::string error;
+      if (sessions.back().failure.armed() || !sessions.back().failure.Arm(line.substr(6), error)) {
+        err << "plughost: " << file << ":" << number << ": "
+            << (error.empty() ? "one \"#fail CALL:N\" per session" : error) << "\n";
+        return kStatusBadCommandLine;
+      }
     } else {
       sessions.back().script += line + "\n";
     }
@@ -49,10 +57,12 @@ int RunBatch(const std::string& file, std::ostream& out, std::ostream& err) {
     int status = 0;
     {
       Session session(sessionOut, sessionErr);
+      session.host().failures() = b.failure;
       for (const std::string& dll : b.dlls) session.Load(dll);
       std::istringstream script(b.script);
       session.RunLines(script);
       session.Finish();
+      if (b.failure.armed()) sessionErr << "plughost: " << FailureNote(session.host()) << "\n";
       status = session.complained() ? kStatusLedgerComplained : session.failed() ? kStatusStatementErrors : 0;
     }
     out << "#session " << b.name << "\n" << sessionOut.str() << "#stderr\n" << sessionErr.str() << "#status " << status

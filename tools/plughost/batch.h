@@ -2,8 +2,9 @@
 // anew for it (a fresh host, the DLLs loaded afresh), so that tables of cases can be run
 // through one process, which matters where starting a process is slow (under Wine).
 //
-// FILE holds sessions, each introduced by "#session NAME" and then "#dll PATH" lines,
-// followed by its statements (no statement starts with "#"). For each session the
+// FILE holds sessions, each introduced by "#session NAME" and then "#dll PATH" lines
+// and at most one "#fail CALL:N" line (as plughost --fail), followed by its statements
+// (no statement starts with "#"). For each session the
 // output is
 //   #session NAME
 //   ...what it wrote to standard output...

@@ -14,13 +14,17 @@ namespace plughost {
 namespace {
 
 constexpr const char kUsage[] =
-    "usage: plughost [--list | --markdown] DLL... [-e STATEMENT]... [-f FILE]...\n"
+    "usage: plughost [--list | --markdown] [--fail CALL:N[+]] DLL... [-e STATEMENT]... [-f FILE]...\n"
     "       plughost --batch FILE\n"
     "       plughost --processor\n"
     "  --list        one line per registered method, class, extension and member\n"
     "  --markdown    a reference page per DLL\n"
     "  -e STATEMENT  run a statement and print its value\n"
     "  -f FILE       run every line of FILE as a statement ('-': standard input)\n"
+    "  --fail CALL:N the N-th call of CALL fails as it does when the host or Windows cannot\n"
+    "                serve it (CALL:N+ that call and every later one); CALL is a host entry or\n"
+    "                user32 function that can fail, or any (counting all such calls); a note\n"
+    "                on standard error says which failed\n"
     "  --batch FILE  run each session of FILE afresh (\"#session NAME\", \"#dll PATH\" lines, statements)\n"
     "  --processor   this processor's features and the path each DLL's kernels take on it\n"
     "exit status: 0; 1 if a DLL, file or statement failed; 2 for a bad command line;\n"
@@ -35,6 +39,7 @@ struct Source {
 
 int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
   bool list = false, markdown = false, options = true;
+  host::FailureSwitch failure;
   std::vector<std::string> dlls;
   std::vector<Source> sources;
   if (!args.empty() && args[0] == "--batch") {
@@ -60,6 +65,15 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
         return kStatusBadCommandLine;
       }
       sources.push_back({a == "-f", args[++i]});
+    } else if (options && a == "--fail") {
+      std::string error;
+      if (i + 1 == args.size() || failure.armed() || !failure.Arm(args[i + 1], error)) {
+        err << "plughost: --fail " << (i + 1 == args.size() ? "needs CALL:N"
+                                       : failure.armed() ? "may be given once"
+                                                         : error) << "\n" << kUsage;
+        return kStatusBadCommandLine;
+      }
+      ++i;
     } else if (options && a == "--list") {
       list = true;
     } else if (options && a == "--markdown") {
@@ -82,6 +96,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
   }
 
   Session session(out, err);
+  session.host().failures() = failure;
   for (const std::string& dll : dlls) session.Load(dll);
   for (size_t i = 0; i < session.files().size(); ++i) {
     if (list) WriteListing(out, session.host(), session.files()[i]);
@@ -106,6 +121,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::istream& in, std::
     }
   }
   session.Finish();
+  if (failure.armed()) err << "plughost: " << FailureNote(session.host()) << "\n";
   // A complaint of the ledger is a fault of a plug-in (or of what the statements did
   // with references) and outranks statement errors.
   if (session.complained()) return kStatusLedgerComplained;

@@ -416,4 +416,16 @@ void Session::Finish() {
   err_.flush();
 }
 
+std::string FailureNote(const host::Host& host) {
+  const host::FailureSwitch& f = host.failures();
+  const std::string spec = "--fail " + f.Spec() + ": ";
+  if (f.reached()) {
+    const int later = f.failures() - 1;
+    return spec + host::InfoOf(f.failed()).name + " failed, called from " + host.PlaceOf(f.caller()) +
+           (later > 0 ? ", and " + std::to_string(later) + (later == 1 ? " call" : " calls") + " after it" : "");
+  }
+  const std::string calls = std::to_string(f.counted()) + (f.counted() == 1 ? " call" : " calls");
+  return spec + "not reached: " + calls + " counted";
+}
+
 }  // namespace plughost

@@ -124,4 +124,8 @@ class Session {
   bool finished_ = false;
 };
 
+// What became of the failure armed on the host (host/failures.h): which call failed and
+// where in which plug-in it was called from, or how many calls there were to count.
+std::string FailureNote(const host::Host& host);
+
 }  // namespace plughost
