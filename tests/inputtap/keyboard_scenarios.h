@@ -18,11 +18,14 @@
 #include <string>
 #include <vector>
 
+#include "host/desktop/window_rules.h"
+
 namespace keyboard_scenarios {
 
 // --- Windows values the tables use ---
-constexpr uint32_t kChild = 0x40000000, kPopup = 0x80000000u, kVisible = 0x10000000;
-constexpr uint32_t kDialogFrame = 0x00400000, kCaption = 0x00C00000, kSysMenu = 0x00080000;
+constexpr uint32_t kChild = host::desktop::WS_CHILD, kPopup = host::desktop::WS_POPUP;
+constexpr uint32_t kVisible = host::desktop::WS_VISIBLE, kDialogFrame = host::desktop::WS_DLGFRAME;
+constexpr uint32_t kCaption = host::desktop::WS_CAPTION, kSysMenu = host::desktop::WS_SYSMENU;
 constexpr uint32_t kFormStyle = kCaption | kSysMenu | kVisible;  // a top-level host form
 constexpr uint32_t kControlStyle = kChild | kVisible;
 constexpr uint32_t kPopupStyle = kPopup | kVisible;

@@ -279,6 +279,28 @@ class WindowsDesktop : public DesktopDriver {
     Key(vk, false);
   }
 
+  uint32_t Style(uint32_t window) override { return static_cast<uint32_t>(GetWindowLongA(Hwnd(window), GWL_STYLE)); }
+
+  std::vector<uint32_t> ZOrder(uint32_t window) override {
+    std::vector<uint32_t> out;
+    for (HWND w = GetTopWindow(Hwnd(window)); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+      // The desktop's top-level windows are every program's: only the runner's count.
+      if (window != 0 || windows_.count(Handle(w))) out.push_back(Handle(w));
+    }
+    return out;
+  }
+
+  uint32_t Parent(uint32_t window) override { return Handle(GetParent(Hwnd(window))); }
+  uint32_t FocusWindow() override { return Handle(GetFocus()); }
+  uint32_t ActiveWindow() override { return Handle(GetActiveWindow()); }
+  uint32_t ForegroundWindow() override { return Handle(GetForegroundWindow()); }
+  int16_t KeyState(uint32_t vk) override { return GetKeyState(static_cast<int>(vk)); }
+  void KeyboardState(uint8_t state[256]) override { GetKeyboardState(state); }
+
+  int Translate(uint32_t vk, const uint8_t state[256], uint16_t chars[2]) override {
+    return ToAscii(vk, MapVirtualKeyA(vk, MAPVK_VK_TO_VSC), state, chars, 0);
+  }
+
   std::vector<KeyMessage> TakeReceived(uint32_t window) override {
     PumpOwnMessages();
     Locked lock;
