@@ -7,7 +7,8 @@
 // chains and per-thread message queues.
 //
 // Windows are made as Windows makes them (window_rules.h: which are children, the
-// styles the system adds, where a new one goes among its siblings). Activating a
+// styles the system adds, where a new one goes among its siblings); class names ignore
+// case, and a window reports its class as the name was first spelt. Activating a
 // top-level window brings it to the top of the Z order with the windows it owns above it.
 //
 // Keys behave as on Windows: pressing or releasing a key posts WM_KEYDOWN/WM_KEYUP
@@ -230,6 +231,7 @@ class Desktop {
 
   Desktop* previous_ = nullptr;
   std::map<Hwnd, Window> windows_;
+  std::vector<std::string> classes_;  // every class name, as first spelt
   std::vector<Hwnd> topLevel_;  // top of the Z order first
   std::map<ThreadId, Thread> threads_;
   Hwnd foreground_ = 0;

@@ -276,6 +276,13 @@ TEST_F(DesktopTest, WindowsAreMadeAsWindowsMakesThem) {
   }
   // No top-level window has WS_CHILD.
   EXPECT_EQ(d.CreateWindow("Orphan", CHILD), 0u);
+  // Class names ignore case: another spelling makes a window of the same class.
+  const dt::Hwnd upper = d.CreateWindow("RBWindow", 0), lower = d.CreateWindow("rbWindow", 0);
+  char name[16];
+  EXPECT_EQ(d.GetClassName(lower, name, sizeof name), 8);
+  EXPECT_STREQ(name, "RBWindow");
+  EXPECT_EQ(d.GetClassName(upper, name, 3), 2);
+  EXPECT_STREQ(name, "RB");
 }
 
 // Activating a top-level window brings it to the top, the windows it owns above it;

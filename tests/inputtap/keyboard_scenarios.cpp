@@ -171,6 +171,31 @@ std::vector<Scenario> Behaviours() {
         Press('A', kSystemKey), Release('A', kSystemKey),
         Events({"km.KeyDown(first, k1)"})}},
 
+      // A thread's key state follows the key messages it retrieves, whichever of its
+      // windows they are for: the release of a key held while the focus moved to
+      // another form goes to that form.
+      {"AKeyHeldWhileTheFocusMovesToAnotherFormIsLetGoThere",
+       {{{.name = "one", .className = "Form", .style = kPopupStyle, .property = "first"},
+         {.name = "two", .className = "Form", .style = kPopupStyle, .property = "second"}},
+        "one"},
+       {Manager("km"), Press('D', kPassed), Focus("two"), Press('E', kPassed), Release('E', kPassed),
+        Release('D', kPassed),
+        Events({"km.KeyDown(first, k1)", "km.KeyDown(second, k2)"})},
+       "Wine takes key state from X, where keys sent with SendInput are not down: when the focus moves, it "
+       "lets go of the held key without a message"},
+
+      // A key let go while another application has the keyboard reads as up once the
+      // thread is in front again; the keystroke is given back at the next key message,
+      // even when the thread retrieves nothing but keys its user code accepts.
+      {"AKeyLetGoInAnotherApplicationIsGivenBackAtTheNextKey",
+       kForm,
+       {Manager("km"), Accept("control"),
+        Press('D', kSwallowed), ReleaseAway('D'), Press(VK_F5, kSwallowed), Release(VK_F5, kSwallowed),
+        Events({"km.KeyDown(control, k1)", "km.KeyUp(control, k1)", "km.KeyDown(control, k2)",
+                "km.KeyUp(control, k2)"}),
+        Keystroke("k2", {.count = 1}), Live(0), Hooks(1, 0)},
+       "Wine brings the thread's key state up to date from X some time after the focus comes back"},
+
       {"WithoutFocusTheActiveMdiChildIsSearched",
        {{{.name = "frame", .className = "FrameClass", .style = kVisible},
          {.name = "client", .className = "MDIClient", .style = kControlStyle, .parent = "frame"},

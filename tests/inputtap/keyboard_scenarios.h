@@ -175,6 +175,9 @@ struct Scenario {
   std::string name;
   Layout layout;
   std::vector<Step> steps = {};
+  // Why Wine's desktop does otherwise than Windows here (README, "Where the platforms
+  // differ"), for a scenario the Wine tier must leave out; null if it runs it.
+  const char* wineDeparts = nullptr;
 };
 
 // Every shared scenario: the behaviours, what each key reports, which windows stand
@@ -188,6 +191,11 @@ class KeyboardWorld {
 
   // Windows that show system keys report kPassedAsSystemKey for WM_SYSKEY messages.
   virtual bool ShowsSystemKeys() const = 0;
+  // Whether the world sees the host's side as well as what user code and windows see:
+  // references, live keystrokes, hooks, window data, pending dead keys, and chords
+  // walked inside events. A world that does not is left those checks; it answers the
+  // calls for them with nothing that is checked.
+  virtual bool SeesTheHost() const { return true; }
 
   virtual void AddWindow(const WindowShape& window) = 0;
   virtual void Focus(const std::string& window) = 0;

@@ -90,9 +90,11 @@ class Builtins {
   host::Value Received(const std::vector<host::Value>& args);
   template <uint32_t Style>
   host::Value StyleConstant(const std::vector<host::Value>& args);
+  host::Value Same(const std::vector<host::Value>& args);
   host::Value WindowStyle(const std::vector<host::Value>& args);
   host::Value ZOrder(const std::vector<host::Value>& args);
   host::Value ParentWindow(const std::vector<host::Value>& args);
+  host::Value WindowClass(const std::vector<host::Value>& args);
   host::Value FocusWindow(const std::vector<host::Value>& args);
   host::Value ActiveWindow(const std::vector<host::Value>& args);
   host::Value ForegroundWindow(const std::vector<host::Value>& args);

@@ -60,6 +60,8 @@ class DesktopDriver {
   virtual std::vector<uint32_t> ZOrder(uint32_t window) = 0;
   // GetParent(window): a child's parent, a pop-up's owner, else 0.
   virtual uint32_t Parent(uint32_t window) = 0;
+  // GetClassNameA(window).
+  virtual std::string ClassName(uint32_t window) = 0;
   // GetFocus and GetActiveWindow on the runner's thread, and GetForegroundWindow.
   virtual uint32_t FocusWindow() = 0;
   virtual uint32_t ActiveWindow() = 0;

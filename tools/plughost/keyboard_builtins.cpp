@@ -9,10 +9,13 @@
 //   SetToggle("NumLock", on)                 Num Lock or Caps Lock on or off
 //   Received(window)                         the key messages it got since last asked
 //   WS_CHILD, WS_POPUP, WS_VISIBLE, WS_CAPTION, WS_DLGFRAME, WS_BORDER, WS_SYSMENU
+//   Same(a, b)                               whether two values are the same object,
+//                                            for a handler that answers by its target
 // and those that report what the runner's thread is told, to compare desktops:
 //   WindowStyle(window)                      its style as the system reports it, by name
 //   ZOrder(window)                           its children, top first (0: the top-level windows)
 //   ParentWindow(window)                     a child's parent, a pop-up's owner
+//   WindowClass(window)                      its class's name, as the system spells it
 //   FocusWindow(), ActiveWindow(), ForegroundWindow()
 //   KeyState(key), KeyboardState()           the thread's view of the keyboard
 //   ToAscii(key, "Shift+CapsLock")           what the key types with those keys down or on
@@ -94,9 +97,11 @@ const Builtins::Row Builtins::kKeyboardRows[] = {
     {"WS_DLGFRAME() as Integer", &Builtins::StyleConstant<ws::WS_DLGFRAME>},
     {"WS_BORDER() as Integer", &Builtins::StyleConstant<ws::WS_BORDER>},
     {"WS_SYSMENU() as Integer", &Builtins::StyleConstant<ws::WS_SYSMENU>},
+    {"Same(a as Object, b as Object) as Boolean", &Builtins::Same},
     {"WindowStyle(window as Integer) as String", &Builtins::WindowStyle},
     {"ZOrder(window as Integer) as String", &Builtins::ZOrder},
     {"ParentWindow(window as Integer) as String", &Builtins::ParentWindow},
+    {"WindowClass(window as Integer) as String", &Builtins::WindowClass},
     {"FocusWindow() as String", &Builtins::FocusWindow},
     {"ActiveWindow() as String", &Builtins::ActiveWindow},
     {"ForegroundWindow() as String", &Builtins::ForegroundWindow},
@@ -265,6 +270,8 @@ Value Builtins::Received(const std::vector<Value>& args) {
   return host_.NewString(text);
 }
 
+Value Builtins::Same(const std::vector<Value>& args) { return Value::Bool(args[0].obj() == args[1].obj()); }
+
 std::string Builtins::WindowName(uint32_t window) {
   if (window == 0) return "none";
   if (!desktop_.IsWindow(window)) return "another window";
@@ -298,6 +305,10 @@ Value Builtins::ZOrder(const std::vector<Value>& args) {
 
 Value Builtins::ParentWindow(const std::vector<Value>& args) {
   return host_.NewString(WindowName(desktop_.Parent(WindowArgument(args[0], "ParentWindow"))));
+}
+
+Value Builtins::WindowClass(const std::vector<Value>& args) {
+  return host_.NewString(desktop_.ClassName(WindowArgument(args[0], "WindowClass")));
 }
 
 Value Builtins::FocusWindow(const std::vector<Value>&) { return host_.NewString(WindowName(desktop_.FocusWindow())); }

@@ -84,6 +84,11 @@ class SimulatedDesktop : public DesktopDriver {
   }
 
   uint32_t Parent(uint32_t window) override { return desktop_.GetParent(window); }
+
+  std::string ClassName(uint32_t window) override {
+    char name[256];
+    return std::string(name, static_cast<size_t>(desktop_.GetClassName(window, name, sizeof name)));
+  }
   uint32_t FocusWindow() override { return desktop_.GetFocus(); }
   uint32_t ActiveWindow() override { return desktop_.GetActiveWindow(); }
   uint32_t ForegroundWindow() override { return desktop_.Foreground(); }
