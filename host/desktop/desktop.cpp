@@ -90,7 +90,8 @@ Hwnd Desktop::CreateWindow(const std::string& className, uint32_t style, Hwnd pa
   nextHwnd_ += 0x10;
   // Class names ignore case: a window is of the class first made with any spelling of
   // its name, and reports that spelling.
-  auto known = std::find_if(classes_.begin(), classes_.end(), [&](const std::string& c) { return SameClass(c, className); });
+  auto known = std::find_if(classes_.begin(), classes_.end(),
+                            [&](const std::string& c) { return SameClass(c, className); });
   if (known == classes_.end()) known = classes_.insert(classes_.end(), className);
   w.className = *known;
   w.style = StyleAsMade(style);

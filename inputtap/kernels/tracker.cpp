@@ -139,13 +139,14 @@ intptr_t TRACKER_CALLBACK KeyboardHookProc(int code, uintptr_t wParam, intptr_t 
   // A key let go while another application had the keyboard reads as up once this
   // thread is in front again. The message hook gives it back at the next message that
   // is not a key-up, but the thread may retrieve nothing else before it ends (keys its
-  // user code accepts, and their releases): every key message gives it back as well.
-  // The key state already holds this message's own key, which is left to the steps below.
-  if (code == kHookAction && tracker.heldKeys != nullptr) {
-    const HookHandle hook = tracker.keyboardHook;
+  // user code accepts, and their releases): while a manager is active, every key
+  // message gives it back as well. The key state already holds this message's own key,
+  // which is left to the steps below.
+  if (code == kHookAction && tracker.heldKeys != nullptr && tracker.activeManager != nullptr) {
     ReleaseKeysThatAreUp(wParam);
-    // The last of them took the hook of a manager that is gone: the key passes untracked.
-    if (tracker.keyboardHook == nullptr) return S().callNextHook(hook, code, wParam, lParam);
+    // User code may have let its manager go inside a KeyUp, and the hook with it; as
+    // when a release removes the hook, the message is discarded.
+    if (tracker.keyboardHook == nullptr) return 1;
   }
 
   if (flags & kReleaseBit) {

@@ -247,7 +247,10 @@ Window* World::NewWindow(const std::string& className, uint32_t style, Window* p
   w->style = style;
   w->parent = parent;
   // Children go to the bottom of their siblings, as Windows places them.
-  if (parent) parent->children.insert(host::desktop::MadeAtTheBottom(style) ? parent->children.end() : parent->children.begin(), w);
+  if (parent) {
+    std::vector<Window*>& siblings = parent->children;
+    siblings.insert(host::desktop::MadeAtTheBottom(style) ? siblings.end() : siblings.begin(), w);
+  }
   return w;
 }
 

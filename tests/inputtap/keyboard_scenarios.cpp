@@ -196,6 +196,16 @@ std::vector<Scenario> Behaviours() {
         Keystroke("k2", {.count = 1}), Live(0), Hooks(1, 0)},
        "Wine brings the thread's key state up to date from X some time after the focus comes back"},
 
+      // The KeyUp of such a key comes from inside the keyboard hook, at another key's
+      // message: user code may drop its manager there, and the hook goes with it.
+      {"UserCodeMayDropTheManagerInsideTheKeyUpOfAKeyLetGoElsewhere",
+       kForm,
+       {Manager("km"), Accept("control"), DropDuring("km", "KeyUp"),
+        Press('D', kSwallowed), ReleaseAway('D'),
+        Press(VK_F5, kSwallowed),  // discarded, as when a release takes the hook with it
+        Hooks(0, 0), Live(0), Release(VK_F5, kPassed),
+        Events({"km.KeyDown(control, k1)", "km.KeyUp(control, k1)"}), Refs("km", 0), Refs("control", 1)}},
+
       {"WithoutFocusTheActiveMdiChildIsSearched",
        {{{.name = "frame", .className = "FrameClass", .style = kVisible},
          {.name = "client", .className = "MDIClient", .style = kControlStyle, .parent = "frame"},

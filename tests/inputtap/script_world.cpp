@@ -153,7 +153,8 @@ class ScriptWorld : public KeyboardWorld {
     if (shape.property) Run("SetWindowObject(" + Window(shape.name) + ", " + Object(shape.property) + ")");
     if (shape.record == Record::kNullObject) Run("SetWindowObject(" + Window(shape.name) + ", nil)");
     if (shape.found) Object(shape.found);
-    topLevel_[shape.name] = shape.parent && host::desktop::IsChildStyle(shape.style) ? topLevel_[shape.parent] : shape.name;
+    const bool child = shape.parent && host::desktop::IsChildStyle(shape.style);
+    topLevel_[shape.name] = child ? topLevel_[shape.parent] : shape.name;
   }
 
   void Focus(const std::string& window) override {

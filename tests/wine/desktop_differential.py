@@ -122,7 +122,8 @@ def focus(b):
     b.check('before any Focus', 'FocusWindow()', 'ActiveWindow()')
     b.do('r1 = NewWindow("RBWindow", WS_VISIBLE)', 'r2 = NewWindow("rbwindow", WS_POPUP)',
          'r3 = NewWindow("RbWindow", WS_CHILD, r1)')
-    b.check('class names, any spelling of one', 'WindowClass(r1)', 'WindowClass(r2)', 'WindowClass(r3)', 'WindowClass(e)')
+    b.check('class names, any spelling of one', 'WindowClass(r1)', 'WindowClass(r2)', 'WindowClass(r3)',
+            'WindowClass(e)')
     b.check('parents', 'ParentWindow(e)', 'ParentWindow(d)', 'ParentWindow(p)', 'ParentWindow(pc)',
             'ParentWindow(o)', 'ParentWindow(f)')
     for target in ['f', 'e', 'd', 'hc', 'p', 'pc', 'o', 'h', '0', 'other', 'e', 'other', '0', 'd']:
