@@ -198,28 +198,33 @@ def write(path):
 
 
 def checks(path):
-    """{(session, label): [lines]} of an output, and the labels in order."""
+    """{(session, label): [lines]} of an output, and the checks in order; what a session
+    printed before its first check, to standard error, and its exit status count as
+    checks of their own."""
     found, order = {}, []
-    session, label = None, None
+    session = None
+
+    def start(label, lines=()):
+        key = (session, label)
+        found[key] = list(lines)
+        order.append(key)
+        return key
+
+    key = None
     with open(path, encoding='latin-1') as f:
         for line in f:
             line = line.rstrip('\n')
             if line.startswith('#session '):
-                session, label = line[9:], '(start)'
+                session = line[9:]
+                key = start('(start)')
             elif line.startswith('"== ') and line.endswith('"'):
-                label = line[4:-1]
-            elif line in ('#stderr',) or line.startswith('#status '):
-                label = line.split(' ')[0]
-                if line.startswith('#status '):
-                    found.setdefault((session, label), []).append(line)
-                continue
+                key = start(line[4:-1])
+            elif line == '#stderr':
+                key = start('(standard error)')
+            elif line.startswith('#status '):
+                start('(status)', [line])
             else:
-                found.setdefault((session, label), []).append(line)
-                continue
-            key = (session, label)
-            if key not in found:
-                found[key] = []
-                order.append(key)
+                found[key].append(line)
     return found, order
 
 
