@@ -24,6 +24,35 @@ bool IsKeyMessage(uint32_t message) { return message >= WM_KEYDOWN && message <=
 
 bool SameClass(const std::string& a, const std::string& b) { return SameName(a, b); }
 
+// The left or right key of a modifier key going down or up (0 for other keys): the
+// right Shift has its own scan code, the right Control and Alt are extended keys.
+uint32_t SideOf(uint32_t vk, uint32_t scan, bool extended) {
+  switch (vk) {
+    case VK_SHIFT: return scan == 0x36 ? VK_RSHIFT : VK_LSHIFT;
+    case VK_CONTROL: return extended ? VK_RCONTROL : VK_LCONTROL;
+    case VK_MENU: return extended ? VK_RMENU : VK_LMENU;
+    default: return 0;
+  }
+}
+
+// The key a left or right modifier key is sent as; other keys are their own.
+uint32_t PlainKey(uint32_t vk) {
+  switch (vk) {
+    case VK_LSHIFT: case VK_RSHIFT: return VK_SHIFT;
+    case VK_LCONTROL: case VK_RCONTROL: return VK_CONTROL;
+    case VK_LMENU: case VK_RMENU: return VK_MENU;
+    default: return vk;
+  }
+}
+
+// A key of a key-state array going down or up: a fresh press sets the down bit and
+// flips the toggle bit (every key has one), a repeat keeps it down, a release clears it.
+void TakeKey(uint8_t& key, bool down, bool fresh) {
+  if (down && fresh) key = static_cast<uint8_t>(0x80 | ((key & 1) ^ 1));
+  if (down) key |= 0x80;
+  if (!down) key &= 0x01;
+}
+
 }  // namespace
 
 Desktop::Desktop() : previous_(gCurrent) {
@@ -54,26 +83,27 @@ int Desktop::Calls(const std::string& function) const {
 // ---------------------------------------------------------------- windows
 
 Hwnd Desktop::CreateWindow(const std::string& className, uint32_t style, Hwnd parent, ThreadId thread) {
+  if ((style & WS_CHILD) && parent == 0) return 0;  // no top-level window has WS_CHILD
+  const bool child = IsChildStyle(style);
   Window w;
   w.hwnd = nextHwnd_;
   nextHwnd_ += 0x10;
-  w.className = className;
-  w.style = style;
+  // Class names ignore case: a window is of the class first made with any spelling of
+  // its name, and reports that spelling.
+  auto known = std::find_if(classes_.begin(), classes_.end(),
+                            [&](const std::string& c) { return SameClass(c, className); });
+  if (known == classes_.end()) known = classes_.insert(classes_.end(), className);
+  w.className = *known;
+  w.style = StyleAsMade(style);
+  w.thread = thread;
   if (parent != 0) {
     Window* p = Find(parent, "CreateWindow");
     if (p == nullptr) return 0;
     w.thread = p->thread;
-    if (style & WS_CHILD) {
-      w.parent = parent;
-      p->children.insert(p->children.begin(), w.hwnd);
-    } else {
-      w.owner = parent;  // an owned top-level window
-      topLevel_.insert(topLevel_.begin(), w.hwnd);
-    }
-  } else {
-    w.thread = thread;
-    topLevel_.insert(topLevel_.begin(), w.hwnd);
+    (child ? w.parent : w.owner) = parent;
   }
+  std::vector<Hwnd>& siblings = SiblingsOf(w);
+  siblings.insert(MadeAtTheBottom(style) ? siblings.end() : siblings.begin(), w.hwnd);
   threads_[w.thread];
   windows_[w.hwnd] = w;
   return w.hwnd;
@@ -110,9 +140,29 @@ ThreadId Desktop::ThreadOf(Hwnd w) const {
 void Desktop::BringToTop(Hwnd w) {
   Window* win = Find(w, "BringToTop");
   if (win == nullptr) return;
-  std::vector<Hwnd>& siblings = win->parent ? windows_[win->parent].children : topLevel_;
+  std::vector<Hwnd>& siblings = SiblingsOf(*win);
   siblings.erase(std::find(siblings.begin(), siblings.end(), w));
   siblings.insert(siblings.begin(), w);
+}
+
+void Desktop::Show(Hwnd w) {
+  if (Window* win = Find(w, "Show")) win->style |= WS_VISIBLE;
+}
+
+bool Desktop::Owns(Hwnd owner, Hwnd w) const {
+  for (const Window* win = Find(w); win && win->owner; win = Find(win->owner)) {
+    if (win->owner == owner) return true;
+  }
+  return false;
+}
+
+void Desktop::Raise(Hwnd top) {
+  std::vector<Hwnd> raised, rest;
+  for (Hwnd w : topLevel_) (Owns(top, w) ? raised : rest).push_back(w);
+  raised.push_back(top);
+  rest.erase(std::find(rest.begin(), rest.end(), top));
+  raised.insert(raised.end(), rest.begin(), rest.end());
+  topLevel_ = raised;
 }
 
 int32_t Desktop::UserData(Hwnd w) const {
@@ -166,6 +216,7 @@ void Desktop::Activate(Hwnd topLevel) {
   }
   foreground_ = top;
   t.active = top;
+  Raise(top);
   if (t.focus != 0 && TopLevelOf(t.focus) != top) t.focus = 0;
 }
 
@@ -185,13 +236,10 @@ void Desktop::SetToggled(uint32_t vk, bool on) {
 }
 
 void Desktop::KeyEvent(uint32_t vk, uint32_t scan, bool extended, bool down) {
-  vk &= 0xFF;
+  vk = PlainKey(vk & 0xFF);
   const bool wasDown = (physical_[vk] & 0x80) != 0;
-  if (down) {
-    if (!wasDown) physical_[vk] = static_cast<uint8_t>(0x80 | ((physical_[vk] & 1) ^ 1));
-  } else {
-    physical_[vk] &= 0x01;
-  }
+  TakeKey(physical_[vk], down, !wasDown);
+  if (const uint32_t side = SideOf(vk, scan, extended)) TakeKey(physical_[side], down, !(physical_[side] & 0x80));
   if (foreground_ == 0) return;  // nobody receives keys
   const ThreadId thread = ThreadOf(foreground_);
   Thread& t = threads_[thread];
@@ -252,11 +300,11 @@ void Desktop::Retrieve(ThreadId thread, bool remove) {
     // The thread's key state follows the key messages it takes from its queue, those
     // a hook discards included.
     auto takeKeyState = [&t, &m] {
-      uint8_t& key = t.keys[m.wParam & 0xFF];
+      const uint32_t vk = m.wParam & 0xFF;
       const bool down = (m.lParam & (1 << 31)) == 0, fresh = (m.lParam & (1 << 30)) == 0;
-      if (down && fresh) key = static_cast<uint8_t>(0x80 | ((key & 1) ^ 1));
-      if (down) key |= 0x80;
-      if (!down) key &= 0x01;
+      TakeKey(t.keys[vk], down, fresh);
+      const uint32_t side = SideOf(vk, (static_cast<uint32_t>(m.lParam) >> 16) & 0xFF, (m.lParam & (1 << 24)) != 0);
+      if (side != 0) TakeKey(t.keys[side], down, !(t.keys[side] & 0x80));
     };
     if (remove) takeKeyState();
     if (RunChain(hooks_.end(), WH_KEYBOARD, thread, remove ? HC_ACTION : HC_NOREMOVE, m.wParam, m.lParam) != 0) {
@@ -418,11 +466,19 @@ Hwnd Desktop::GetTopWindow(Hwnd w) {
   return win && !win->children.empty() ? win->children.front() : 0;
 }
 
+Hwnd Desktop::GetNextWindow(Hwnd w) {
+  Window* win = Find(w, "GetWindow");
+  if (win == nullptr) return 0;
+  const std::vector<Hwnd>& siblings = SiblingsOf(*win);
+  auto it = std::find(siblings.begin(), siblings.end(), w);
+  return it == siblings.end() || std::next(it) == siblings.end() ? 0 : *std::next(it);
+}
+
 Hwnd Desktop::GetParent(Hwnd w) {
   Window* win = Find(w, "GetParent");
   if (win == nullptr) return 0;
-  // A child's parent; for a pop-up, its owner.
-  return (win->style & WS_CHILD) ? win->parent : (win->style & WS_POPUP) ? win->owner : 0;
+  // A pop-up's owner (WS_CHILD or not); a child's parent; nothing for other windows.
+  return (win->style & WS_POPUP) ? win->owner : (win->style & WS_CHILD) ? win->parent : 0;
 }
 
 int32_t Desktop::GetWindowLong(Hwnd w, int index) {

@@ -6,11 +6,18 @@
 // a physical keyboard and each thread's own view of the key state, thread-local hook
 // chains and per-thread message queues.
 //
+// Windows are made as Windows makes them (window_rules.h: which are children, the
+// styles the system adds, where a new one goes among its siblings); class names ignore
+// case, and a window reports its class as the name was first spelt. Activating a
+// top-level window brings it to the top of the Z order with the windows it owns above it.
+//
 // Keys behave as on Windows: pressing or releasing a key posts WM_KEYDOWN/WM_KEYUP
 // (WM_SYS... with Alt, for F10, or without a focus window; Alt's own release only when
 // no key came between its press and release) to the foreground thread's queue,
 // with the repeat count, scan code, extended, context, previous-state and transition
-// bits in lParam; pressing a key that is down is an auto-repeat. When the thread
+// bits in lParam; pressing a key that is down is an auto-repeat. The left and right
+// Shift, Control and Alt keys are sent as the plain key (the scan code and extended
+// bit tell the side), and every key state keeps the side's own key beside it. When the thread
 // retrieves a key message its key state takes the key's new state, then its
 // WH_KEYBOARD chain runs (HC_ACTION when the message is removed, HC_NOREMOVE when it
 // is only peeked at); a non-zero answer discards the message, even a peeked one. Every message that is
@@ -34,6 +41,8 @@
 #include <string>
 #include <vector>
 
+#include "host/desktop/window_rules.h"
+
 namespace host::desktop {
 
 using Hwnd = uint32_t;
@@ -44,10 +53,6 @@ constexpr ThreadId kMainThread = 0x1d4c;
 // A thread of another application.
 constexpr ThreadId kOtherThread = 0x2a10;
 
-// Window styles.
-constexpr uint32_t WS_CHILD = 0x40000000, WS_POPUP = 0x80000000u, WS_VISIBLE = 0x10000000;
-constexpr uint32_t WS_DLGFRAME = 0x00400000, WS_BORDER = 0x00800000, WS_CAPTION = 0x00C00000;
-constexpr uint32_t WS_SYSMENU = 0x00080000;
 // Window long indexes.
 constexpr int GWL_STYLE = -16, GWL_EXSTYLE = -20, GWL_ID = -12, GWL_USERDATA = -21;
 // Messages.
@@ -60,7 +65,8 @@ constexpr int HC_ACTION = 0, HC_NOREMOVE = 3;
 constexpr uint32_t PM_NOREMOVE = 0, PM_REMOVE = 1;
 // Virtual keys named by the desktop.
 constexpr uint8_t VK_SHIFT = 0x10, VK_CONTROL = 0x11, VK_MENU = 0x12, VK_CAPITAL = 0x14, VK_F10 = 0x79;
-constexpr uint8_t VK_NUMLOCK = 0x90;
+constexpr uint8_t VK_NUMLOCK = 0x90, VK_LSHIFT = 0xA0, VK_RSHIFT = 0xA1, VK_LCONTROL = 0xA2, VK_RCONTROL = 0xA3;
+constexpr uint8_t VK_LMENU = 0xA4, VK_RMENU = 0xA5;
 
 // The MSG record as a hook procedure sees it (28 bytes).
 struct Msg {
@@ -91,13 +97,16 @@ class Desktop {
   static Desktop* Current();
 
   // --- windows ---
-  // A new window on top of its siblings. With a parent and without WS_CHILD it is a
-  // top-level window owned by `parent`. Windows belong to their parent's (owner's) thread.
+  // A new window, placed and styled as Windows does (above). With a parent and without
+  // WS_CHILD, or with WS_POPUP too, it is a top-level window owned by `parent`; 0 for
+  // WS_CHILD without a parent. Windows belong to their parent's (owner's) thread.
   Hwnd CreateWindow(const std::string& className, uint32_t style, Hwnd parent = 0, ThreadId thread = kMainThread);
   bool IsWindow(Hwnd w) const;
   Hwnd TopLevelOf(Hwnd w) const;
   ThreadId ThreadOf(Hwnd w) const;
   void BringToTop(Hwnd w);
+  // Sets WS_VISIBLE, as ShowWindow does.
+  void Show(Hwnd w);
   int32_t UserData(Hwnd w) const;
   void SetUserData(Hwnd w, int32_t value);
   void SetProp(Hwnd w, const std::string& name, uint32_t value);
@@ -122,6 +131,7 @@ class Desktop {
   void PressKeypad(int digit);
   void ReleaseKeypad(int digit);
   bool IsDown(uint32_t vk) const { return (physical_[vk & 0xFF] & 0x80) != 0; }
+  bool IsToggled(uint32_t vk) const { return (physical_[vk & 0xFF] & 0x01) != 0; }
   void SetToggled(uint32_t vk, bool on);
   // A dead key left pending in a thread's translation state, as another translation would.
   void SetPendingDeadKey(ThreadId thread, uint8_t accent) { threads_[thread].pendingDead = accent; }
@@ -160,6 +170,8 @@ class Desktop {
   Hwnd GetFocus();
   Hwnd GetActiveWindow();
   Hwnd GetTopWindow(Hwnd w);
+  // GetWindow(w, GW_HWNDNEXT): the sibling below w in the Z order.
+  Hwnd GetNextWindow(Hwnd w);
   Hwnd GetParent(Hwnd w);
   int32_t GetWindowLong(Hwnd w, int index);
   int32_t SetWindowLong(Hwnd w, int index, int32_t value);
@@ -204,6 +216,10 @@ class Desktop {
   };
 
   Window* Find(Hwnd w, const char* use);
+  std::vector<Hwnd>& SiblingsOf(const Window& w) { return w.parent ? windows_[w.parent].children : topLevel_; }
+  bool Owns(Hwnd owner, Hwnd w) const;
+  // Brings a top-level window to the top of the Z order, the windows it owns above it.
+  void Raise(Hwnd top);
   const Window* Find(Hwnd w) const;
   void KeyEvent(uint32_t vk, uint32_t scan, bool extended, bool down);
   // Runs a thread's chain of `type` from the first live hook after `from` (or from the
@@ -215,6 +231,7 @@ class Desktop {
 
   Desktop* previous_ = nullptr;
   std::map<Hwnd, Window> windows_;
+  std::vector<std::string> classes_;  // every class name, as first spelt
   std::vector<Hwnd> topLevel_;  // top of the Z order first
   std::map<ThreadId, Thread> threads_;
   Hwnd foreground_ = 0;

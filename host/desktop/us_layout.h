@@ -2,8 +2,11 @@
 // (VK_OEM_3) made a dead key so that dead-key handling can be exercised.
 //
 // Scan codes are those of a PC keyboard (set 1). Translation follows the keyboard
-// state the caller passes, like ToAscii: Shift and Caps Lock for capitals, Control for
-// control characters, nothing with Control and Alt together. A pending dead accent
+// state the caller passes, like ToAscii, and the US layout's own table: each key types
+// one thing with no modifier, with Shift, with Control and with both, or nothing (the
+// keypad's digits only without a modifier, Control+Shift+2 a NUL); Caps Lock acts as
+// Shift on the letters, Alt alone changes nothing, Control with Alt types nothing. The
+// left and right modifier keys have their own scan codes. A pending dead accent
 // combines with the next character: space gives the accent itself, a vowel its
 // accented form (Windows-1252), anything else the accent followed by the character;
 // the accent key pressed twice gives two accents.

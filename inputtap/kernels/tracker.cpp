@@ -8,6 +8,7 @@ namespace {
 
 constexpr uint32_t kReleaseBit = 0x80000000u;  // lParam: the key is going up
 constexpr uint32_t kRepeatBit = 0x40000000u;   // lParam: the key was already down
+constexpr uintptr_t kNoKey = ~uintptr_t{0};     // no virtual key is this
 
 const TrackerServices& S() { return *tracker.services; }
 
@@ -17,6 +18,20 @@ KeystrokeData** FindHeld(uintptr_t virtualKey) {
     if ((*link)->virtualKey == virtualKey) return link;
   }
   return nullptr;
+}
+
+// Gives back every held keystroke whose key the thread's key state shows up, except
+// those of `except`. Every keystroke on the list is looked at once: a release unlinks
+// it and the walk goes on from the same link, which now points at the next one.
+void ReleaseKeysThatAreUp(uintptr_t except) {
+  KeystrokeData** link = &tracker.heldKeys;
+  while (*link != nullptr) {
+    if ((*link)->virtualKey == except || S().keyState((*link)->virtualKey) < 0) {
+      link = &(*link)->nextHeld;
+    } else {
+      ReleaseKeystroke(link);
+    }
+  }
 }
 
 intptr_t PassOnKeyboard(int code, uintptr_t wParam, intptr_t lParam) {
@@ -150,6 +165,19 @@ intptr_t TRACKER_CALLBACK KeyboardHookProc(int code, uintptr_t wParam, intptr_t 
   if (code < 0 || keyCode == 0) return S().callNextHook(tracker.keyboardHook, code, wParam, lParam);
   const uint32_t flags = static_cast<uint32_t>(lParam);
 
+  // A key let go while another application had the keyboard reads as up once this
+  // thread is in front again. The message hook gives it back at the next message that
+  // is not a key-up, but the thread may retrieve nothing else before it ends (keys its
+  // user code accepts, and their releases): while a manager is active, every key
+  // message gives it back as well. The key state already holds this message's own key,
+  // which is left to the steps below.
+  if (code == kHookAction && tracker.heldKeys != nullptr && tracker.activeManager != nullptr) {
+    ReleaseKeysThatAreUp(wParam);
+    // User code may have let its manager go inside a KeyUp, and the hook with it; as
+    // when a release removes the hook, the message is discarded.
+    if (tracker.keyboardHook == nullptr) return 1;
+  }
+
   if (flags & kReleaseBit) {
     if (IsUntracked(wParam) && FindHeld(wParam) == nullptr) {
       if (code == kHookAction) MarkUntracked(wParam, false);
@@ -181,16 +209,7 @@ intptr_t TRACKER_CALLBACK MessageHookProc(int code, uintptr_t wParam, intptr_t l
   const intptr_t result = S().callNextHook(tracker.messageHook, code, wParam, lParam);
   const uint32_t message = reinterpret_cast<const RetrievedMessage*>(lParam)->message & 0xFFFF;
   if (message == kMessageKeyUp || message == kMessageSysKeyUp) return result;
-  // Every keystroke on the list is looked at once: a release unlinks it and the walk
-  // goes on from the same link, which now points at the next one.
-  KeystrokeData** link = &tracker.heldKeys;
-  while (*link != nullptr) {
-    if (S().keyState((*link)->virtualKey) < 0) {
-      link = &(*link)->nextHeld;
-    } else {
-      ReleaseKeystroke(link);
-    }
-  }
+  ReleaseKeysThatAreUp(kNoKey);
   return result;
 }
 

@@ -13,7 +13,8 @@
 // takes the keystroke off the list and raises KeyUp for its target. The message hook,
 // installed while keys are held, catches releases the keyboard hook never saw (a key
 // let go while another application had the focus) by asking the key state whenever
-// the thread removes a message other than a key-up.
+// the thread removes a message other than a key-up; the keyboard hook asks it too at
+// every key message, for a thread that retrieves nothing else.
 //
 // References: the newest held keystroke is owned by the list; each keystroke owns the
 // one that headed the list when it was pressed (`previous`), so the keys of a chord

@@ -1,5 +1,7 @@
 // The simulated desktop itself, driven with hook procedures of the test's own: the
 // scenario tests of inputtap.dll are only as good as the Windows behaviour it copies.
+#include <algorithm>
+
 #include "host/desktop/us_layout.h"
 #include "tests/inputtap/desktop_fixture.h"
 
@@ -231,6 +233,119 @@ TEST_F(DesktopTest, ThreadKeyStateFollowsRetrievedMessagesAndActivation) {
   d.UnhookWindowsHookEx(s.handle['a']);
 }
 
+// Windows as Windows makes them: which are children, the styles the system adds to
+// the others (a caption for an overlapped window), what GetParent answers, and where a
+// new one goes among its siblings.
+TEST_F(DesktopTest, WindowsAreMadeAsWindowsMakesThem) {
+  constexpr uint32_t CHILD = dt::WS_CHILD, POPUP = dt::WS_POPUP, VISIBLE = dt::WS_VISIBLE;
+  constexpr uint32_t CLIP = dt::WS_CLIPSIBLINGS, CAPTION = dt::WS_CAPTION, FRAME = dt::WS_DLGFRAME;
+  struct Case {
+    const char* name;
+    uint32_t style;
+    bool withParent;
+    uint32_t reported;  // GWL_STYLE after creation
+    bool child;         // among the parent's children, else among the top-level windows
+    bool parentIsOwner; // GetParent answers the parent (owner) rather than 0
+    bool atTheBottom;
+  };
+  const Case cases[] = {
+      {"overlapped", VISIBLE, false, VISIBLE | CLIP | CAPTION, false, false, false},
+      {"overlapped with only a dialog frame", FRAME, false, CLIP | CAPTION, false, false, false},
+      {"owned overlapped", 0, true, CLIP | CAPTION, false, false, false},
+      {"pop-up", POPUP, false, POPUP | CLIP, false, false, false},
+      {"owned pop-up", POPUP | FRAME, true, POPUP | CLIP | FRAME, false, true, false},
+      {"child", CHILD | VISIBLE, true, CHILD | VISIBLE, true, true, true},
+      {"child with a dialog frame", CHILD | FRAME, true, CHILD | FRAME, true, true, true},
+      {"child and pop-up: an owned pop-up", CHILD | POPUP, true, CHILD | POPUP | CLIP, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dt::Desktop desk;
+    const dt::Hwnd owner = desk.CreateWindow("Owner", 0);
+    const dt::Hwnd first = desk.CreateWindow("First", c.child ? CHILD : 0, c.child ? owner : 0);
+    const dt::Hwnd w = desk.CreateWindow("New", c.style, c.withParent ? owner : 0);
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(static_cast<uint32_t>(desk.GetWindowLong(w, dt::GWL_STYLE)), c.reported);
+    EXPECT_EQ(desk.GetParent(w), c.parentIsOwner ? owner : 0u);
+    EXPECT_EQ(desk.TopLevelOf(w), c.child ? owner : w);
+    std::vector<dt::Hwnd> siblings;
+    for (dt::Hwnd s = desk.GetTopWindow(c.child ? owner : 0); s; s = desk.GetNextWindow(s)) siblings.push_back(s);
+    ASSERT_EQ(siblings.size(), c.child ? 2u : 3u);
+    EXPECT_EQ(c.atTheBottom ? siblings.back() : siblings.front(), w);
+    EXPECT_EQ(std::count(siblings.begin(), siblings.end(), first), 1);
+  }
+  // No top-level window has WS_CHILD.
+  EXPECT_EQ(d.CreateWindow("Orphan", CHILD), 0u);
+  // Class names ignore case: another spelling makes a window of the same class.
+  const dt::Hwnd upper = d.CreateWindow("RBWindow", 0), lower = d.CreateWindow("rbWindow", 0);
+  char name[16];
+  EXPECT_EQ(d.GetClassName(lower, name, sizeof name), 8);
+  EXPECT_STREQ(name, "RBWindow");
+  EXPECT_EQ(d.GetClassName(upper, name, 3), 2);
+  EXPECT_STREQ(name, "RB");
+}
+
+// Activating a top-level window brings it to the top, the windows it owns above it;
+// the focus moving inside a window changes no Z order.
+TEST_F(DesktopTest, ActivationBringsAWindowAndWhatItOwnsToTheTop) {
+  const dt::Hwnd f = d.CreateWindow("Form", kFormStyle);
+  const dt::Hwnd c1 = d.CreateWindow("Pane", kControlStyle, f);
+  const dt::Hwnd c2 = d.CreateWindow("Pane", kControlStyle, f);
+  const dt::Hwnd owned = d.CreateWindow("Owned", dt::WS_POPUP, f);
+  const dt::Hwnd g = d.CreateWindow("Form", kFormStyle);
+  const dt::Hwnd other = d.CreateWindow("Other", kFormStyle, 0, dt::kOtherThread);
+  auto order = [this](dt::Hwnd parent) {
+    std::vector<dt::Hwnd> out;
+    for (dt::Hwnd w = d.GetTopWindow(parent); w; w = d.GetNextWindow(w)) out.push_back(w);
+    return out;
+  };
+  EXPECT_EQ(order(0), (std::vector<dt::Hwnd>{other, g, owned, f}));
+  d.SetFocus(c2);
+  EXPECT_EQ(order(0), (std::vector<dt::Hwnd>{owned, f, other, g}));
+  EXPECT_EQ(order(f), (std::vector<dt::Hwnd>{c1, c2}));
+  d.SetFocus(other);
+  EXPECT_EQ(order(0), (std::vector<dt::Hwnd>{other, owned, f, g}));
+  d.Activate(g);
+  EXPECT_EQ(order(0), (std::vector<dt::Hwnd>{g, other, owned, f}));
+}
+
+// The left and right Shift, Control and Alt keys: the message names the plain key, the
+// scan code and extended bit the side, and the key state keeps both.
+TEST_F(DesktopTest, LeftAndRightModifierKeys) {
+  struct Case {
+    uint32_t pressed, plain, side;
+    uint32_t lParam;  // of the key-down message
+  };
+  const Case cases[] = {
+      {dt::VK_SHIFT, dt::VK_SHIFT, dt::VK_LSHIFT, 0x002A0001},
+      {dt::VK_LSHIFT, dt::VK_SHIFT, dt::VK_LSHIFT, 0x002A0001},
+      {dt::VK_RSHIFT, dt::VK_SHIFT, dt::VK_RSHIFT, 0x00360001},
+      {dt::VK_CONTROL, dt::VK_CONTROL, dt::VK_LCONTROL, 0x001D0001},
+      {dt::VK_RCONTROL, dt::VK_CONTROL, dt::VK_RCONTROL, 0x011D0001},
+      {dt::VK_LMENU, dt::VK_MENU, dt::VK_LMENU, 0x20380001},
+      {dt::VK_RMENU, dt::VK_MENU, dt::VK_RMENU, 0x21380001},
+  };
+  const dt::Hwnd w = d.CreateWindow("Edit", kFormStyle);
+  d.SetFocus(w);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pressed);
+    d.ClearDelivered();
+    d.Press(c.pressed);
+    d.Pump();
+    EXPECT_LT(d.GetKeyState(static_cast<int>(c.plain)), 0);
+    EXPECT_LT(d.GetKeyState(static_cast<int>(c.side)), 0);
+    const uint32_t otherSide = c.side ^ 1;
+    EXPECT_GE(d.GetKeyState(static_cast<int>(otherSide)), 0);
+    d.Release(c.pressed);
+    d.Pump();
+    EXPECT_GE(d.GetKeyState(static_cast<int>(c.plain)), 0);
+    EXPECT_GE(d.GetKeyState(static_cast<int>(c.side)), 0);
+    ASSERT_EQ(d.delivered().size(), 2u);
+    EXPECT_EQ(d.delivered()[0].wParam, c.plain);
+    EXPECT_EQ(static_cast<uint32_t>(d.delivered()[0].lParam), c.lParam);
+  }
+}
+
 TEST_F(DesktopTest, UsLayoutTranslation) {
   struct Case {
     std::vector<uint8_t> held;  // key state: down keys; VK_CAPITAL means Caps Lock on
@@ -256,10 +371,29 @@ TEST_F(DesktopTest, UsLayoutTranslation) {
       {{}, {VK_OEM_3, VK_OEM_3}, 2, {'`', '`'}},
       {{}, {VK_OEM_3, VK_S}, 2, {'`', 's'}},
       {{}, {VK_OEM_3, dt::VK_SHIFT, VK_A}, 1, {0xE0}},  // keys without characters leave it pending
+      // The layout's table: what a key types with Control, Control+Shift and Alt.
+      {{dt::VK_CONTROL, dt::VK_SHIFT}, {VK_A}, 1, {0x01}},
+      {{dt::VK_CONTROL, dt::VK_SHIFT}, {0x32}, 1, {0x00}},   // Control+Shift+2: NUL
+      {{dt::VK_CONTROL, dt::VK_SHIFT}, {0x36}, 1, {0x1E}},
+      {{dt::VK_CONTROL}, {0x32}, 0, {}},
+      {{dt::VK_CONTROL}, {VK_OEM_4}, 1, {0x1B}},
+      {{dt::VK_CONTROL, dt::VK_SHIFT}, {VK_OEM_4}, 0, {}},
+      {{dt::VK_CONTROL}, {0x08}, 1, {0x7F}},                 // Control+Backspace: DEL
+      {{dt::VK_CONTROL, dt::VK_SHIFT}, {VK_SPACE}, 0, {}},
+      {{}, {0x03}, 1, {0x03}},                               // Control+Break
+      {{dt::VK_MENU}, {VK_A}, 1, {'a'}},                     // Alt alone changes nothing
+      // The keypad: its digits only without a modifier, Num Lock or not.
+      {{dt::VK_SHIFT}, {0x65}, 0, {}},
+      {{dt::VK_CONTROL}, {0x65}, 0, {}},
+      {{dt::VK_NUMLOCK}, {0x65}, 1, {'5'}},
+      {{dt::VK_SHIFT}, {0x6E}, 1, {'.'}},
+      {{dt::VK_CONTROL}, {0x6B}, 0, {}},
+      {{}, {0x92}, 0, {}},  // keys the layout does not have
+      {{}, {0x6C}, 0, {}},
   };
   for (const Case& c : cases) {
     uint8_t state[256] = {};
-    for (uint8_t vk : c.held) state[vk] = vk == dt::VK_CAPITAL ? 1 : 0x80;
+    for (uint8_t vk : c.held) state[vk] = vk == dt::VK_CAPITAL || vk == dt::VK_NUMLOCK ? 1 : 0x80;
     uint16_t out[2] = {0, 0};
     int n = 0;
     d.SetPendingDeadKey(dt::kMainThread, 0);

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <strings.h>
 
+#include "host/desktop/window_rules.h"
+
 namespace fake {
 
 World* World::current = nullptr;
@@ -67,7 +69,7 @@ void KeyboardState(uint8_t state[256]) {
 }
 
 // A small layout: letters (Shift for capitals, Control for control characters),
-// digits (Shift for the US symbols), keypad digits, space, and one dead key (0xC0, the
+// digits (Shift for the US symbols), keypad digits (without Shift or Control), space, and one dead key (0xC0, the
 // grave accent; the tilde with Shift) that combines with e into 0xE8 and gives itself
 // with space.
 int ToAscii(uint32_t vk, uint32_t scan, const uint8_t state[256], uint16_t chars[2]) {
@@ -83,7 +85,7 @@ int ToAscii(uint32_t vk, uint32_t scan, const uint8_t state[256], uint16_t chars
   } else if (vk == 0xC0 && shift) {
     c = '~';
   } else if (vk >= 0x60 && vk <= 0x69) {
-    c = static_cast<uint16_t>('0' + vk - 0x60);
+    if (!shift && !control) c = static_cast<uint16_t>('0' + vk - 0x60);  // the keypad's digits: no modifier
   } else if (vk != 0xC0 && W().layoutChars.count(vk)) {
     c = static_cast<uint16_t>(W().layoutChars[vk] & 0xFF);
   } else if (vk == 0xC0) {
@@ -248,7 +250,11 @@ Window* World::NewWindow(const std::string& className, uint32_t style, Window* p
   w->className = className;
   w->style = style;
   w->parent = parent;
-  if (parent) parent->children.insert(parent->children.begin(), w);  // new windows go on top
+  // Children go to the bottom of their siblings, as Windows places them.
+  if (parent) {
+    std::vector<Window*>& siblings = parent->children;
+    siblings.insert(host::desktop::MadeAtTheBottom(style) ? siblings.end() : siblings.begin(), w);
+  }
   return w;
 }
 

@@ -151,6 +151,61 @@ std::vector<Scenario> Behaviours() {
         Press('A', kPassed), Release('A', kPassed),
         Events({}), UserData("form", "-1")}},
 
+      // Windows gives an overlapped window a caption (which holds WS_DLGFRAME), whatever
+      // style it was made with: an "RB" form made without a frame is a host form too.
+      {"AnOverlappedRbWindowIsAskedAboutThroughFindWindow",
+       {{{.name = "form", .className = "RBWindow", .style = kVisible, .found = "form"}}, "form"},
+       {Manager("km"), Press('A', kPassed), Release('A', kPassed),
+        Events({"km.FindWindow(form)", "km.KeyDown(form, k1)"}), UserData("form", "form")}},
+
+      // Windows puts a new child at the bottom of its siblings, so without a focus window
+      // the search goes down to the first child made.
+      {"WithoutFocusTheSearchFollowsTheFirstChildMade",
+       {{{.name = "form", .className = "Form", .style = kPopupStyle},
+         {.name = "c1", .className = "Pane", .style = kControlStyle | kDialogFrame, .parent = "form",
+          .property = "first"},
+         {.name = "c2", .className = "Pane", .style = kControlStyle | kDialogFrame, .parent = "form",
+          .property = "second"}},
+        "c1"},
+       {Activate("form"), Manager("km"),
+        Press('A', kSystemKey), Release('A', kSystemKey),
+        Events({"km.KeyDown(first, k1)"})}},
+
+      // A thread's key state follows the key messages it retrieves, whichever of its
+      // windows they are for: the release of a key held while the focus moved to
+      // another form goes to that form.
+      {"AKeyHeldWhileTheFocusMovesToAnotherFormIsLetGoThere",
+       {{{.name = "one", .className = "Form", .style = kPopupStyle, .property = "first"},
+         {.name = "two", .className = "Form", .style = kPopupStyle, .property = "second"}},
+        "one"},
+       {Manager("km"), Press('D', kPassed), Focus("two"), Press('E', kPassed), Release('E', kPassed),
+        Release('D', kPassed),
+        Events({"km.KeyDown(first, k1)", "km.KeyDown(second, k2)"})},
+       "Wine takes key state from X, where keys sent with SendInput are not down: when the focus moves, it "
+       "lets go of the held key without a message"},
+
+      // A key let go while another application has the keyboard reads as up once the
+      // thread is in front again; the keystroke is given back at the next key message,
+      // even when the thread retrieves nothing but keys its user code accepts.
+      {"AKeyLetGoInAnotherApplicationIsGivenBackAtTheNextKey",
+       kForm,
+       {Manager("km"), Accept("control"),
+        Press('D', kSwallowed), ReleaseAway('D'), Press(VK_F5, kSwallowed), Release(VK_F5, kSwallowed),
+        Events({"km.KeyDown(control, k1)", "km.KeyUp(control, k1)", "km.KeyDown(control, k2)",
+                "km.KeyUp(control, k2)"}),
+        Keystroke("k2", {.count = 1}), Live(0), Hooks(1, 0)},
+       "Wine brings the thread's key state up to date from X some time after the focus comes back"},
+
+      // The KeyUp of such a key comes from inside the keyboard hook, at another key's
+      // message: user code may drop its manager there, and the hook goes with it.
+      {"UserCodeMayDropTheManagerInsideTheKeyUpOfAKeyLetGoElsewhere",
+       kForm,
+       {Manager("km"), Accept("control"), DropDuring("km", "KeyUp"),
+        Press('D', kSwallowed), ReleaseAway('D'),
+        Press(VK_F5, kSwallowed),  // discarded, as when a release takes the hook with it
+        Hooks(0, 0), Live(0), Release(VK_F5, kPassed),
+        Events({"km.KeyDown(control, k1)", "km.KeyUp(control, k1)"}), Refs("km", 0), Refs("control", 1)}},
+
       {"WithoutFocusTheActiveMdiChildIsSearched",
        {{{.name = "frame", .className = "FrameClass", .style = kVisible},
          {.name = "client", .className = "MDIClient", .style = kControlStyle, .parent = "frame"},
@@ -324,7 +379,9 @@ const KeyCase kKeyCases[] = {
     {"F5", {}, VK_F5, -1, false, false, 0x01FB, 0x00, 0, "F5", "", 0, kPassed},
     {"keypad 5 with Num Lock", {}, VK_NUMPAD5, 5, true, false, 0x0235, 0x00, '5', "Num+5", "5", 0, kPassed},
     {"keypad 5 without Num Lock", {}, VK_CLEAR, 5, false, false, 0x01D3, 0x00, 0, "Clear", "", 0, kPassed},
-    {"Shift+keypad 5", {VK_SHIFT}, VK_NUMPAD5, -1, false, false, 0x0235, 0x20, '5', "Shft+Num+5", "5", 0x2000, kPassed},
+    // The keypad's digits type only without a modifier (with Shift a keyboard sends
+    // the navigation key instead).
+    {"Shift+keypad 5", {VK_SHIFT}, VK_NUMPAD5, -1, false, false, 0x0235, 0x20, 0, "Shft+Num+5", "", 0x2000, kPassed},
     {"Enter, a named key, not translated", {}, VK_RETURN, -1, false, false, 0x01D2, 0x00, 0, "Enter", "", 0, kPassed},
     {"Space", {}, VK_SPACE, -1, false, false, 0x0020, 0x00, ' ', "Space", " ", 0, kPassed},
     {"digit", {}, '1', -1, false, false, 0x0031, 0x00, '1', "1", "1", 0, kPassed},
@@ -440,12 +497,13 @@ const FocusCase kFocusCases[] = {
 };
 
 Scenario FocusSearch(const FocusCase& c) {
+  // Children are made top first: each goes to the bottom of its siblings.
   Scenario s{std::string("WhereTheSearchStarts_") + c.name,
              {{{.name = "main", .className = "Main", .style = kVisible, .property = "main"},
-               {.name = "edit", .className = "Edit", .style = kPlain, .parent = "main", .property = "edit"},
                {.name = "b", .className = c.bClass, .style = c.bStyle, .parent = "main", .property = "b"},
-               {.name = "below", .className = "Below", .style = kFramed, .parent = "b", .property = "below"},
+               {.name = "edit", .className = "Edit", .style = kPlain, .parent = "main", .property = "edit"},
                {.name = "c", .className = "Child", .style = c.cStyle, .parent = "b", .property = "c"},
+               {.name = "below", .className = "Below", .style = kFramed, .parent = "b", .property = "below"},
                {.name = "d", .className = "Inner", .style = c.dStyle, .parent = "c", .property = "d"}}},
              {}};
   s.steps.push_back(c.focusOnEdit ? Focus("edit") : Activate("main"));

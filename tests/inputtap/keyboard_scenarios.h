@@ -19,11 +19,14 @@
 #include <string>
 #include <vector>
 
+#include "host/desktop/window_rules.h"
+
 namespace keyboard_scenarios {
 
 // --- Windows values the tables use ---
-constexpr uint32_t kChild = 0x40000000, kPopup = 0x80000000u, kVisible = 0x10000000;
-constexpr uint32_t kDialogFrame = 0x00400000, kCaption = 0x00C00000, kSysMenu = 0x00080000;
+constexpr uint32_t kChild = host::desktop::WS_CHILD, kPopup = host::desktop::WS_POPUP;
+constexpr uint32_t kVisible = host::desktop::WS_VISIBLE, kDialogFrame = host::desktop::WS_DLGFRAME;
+constexpr uint32_t kCaption = host::desktop::WS_CAPTION, kSysMenu = host::desktop::WS_SYSMENU;
 constexpr uint32_t kFormStyle = kCaption | kSysMenu | kVisible;  // a top-level host form
 constexpr uint32_t kControlStyle = kChild | kVisible;
 constexpr uint32_t kPopupStyle = kPopup | kVisible;
@@ -173,6 +176,9 @@ struct Scenario {
   std::string name;
   Layout layout;
   std::vector<Step> steps = {};
+  // Why Wine's desktop does otherwise than Windows here (README, "Where the platforms
+  // differ"), for a scenario the Wine tier must leave out; null if it runs it.
+  const char* wineDeparts = nullptr;
 };
 
 // Every shared scenario: the behaviours, what each key reports, which windows stand
@@ -186,6 +192,11 @@ class KeyboardWorld {
 
   // Windows that show system keys report kPassedAsSystemKey for WM_SYSKEY messages.
   virtual bool ShowsSystemKeys() const = 0;
+  // Whether the world sees the host's side as well as what user code and windows see:
+  // references, live keystrokes, hooks, window data, pending dead keys, and chords
+  // walked inside events. A world that does not is left those checks; it answers the
+  // calls for them with nothing that is checked.
+  virtual bool SeesTheHost() const { return true; }
 
   virtual void AddWindow(const WindowShape& window) = 0;
   virtual void Focus(const std::string& window) = 0;

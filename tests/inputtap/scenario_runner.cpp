@@ -287,20 +287,34 @@ class Runner {
         }
         break;
       }
-      case Op::kLive: EXPECT_EQ(w_.LiveKeystrokes(), static_cast<int>(s.vk)) << "keystrokes alive"; break;
+      case Op::kLive:
+        if (w_.SeesTheHost()) {
+          EXPECT_EQ(w_.LiveKeystrokes(), static_cast<int>(s.vk)) << "keystrokes alive";
+        }
+        break;
       case Op::kHooks:
+        if (!w_.SeesTheHost()) break;
         EXPECT_EQ(w_.HookCount(true), static_cast<int>(s.vk)) << "keyboard hooks";
         EXPECT_EQ(w_.HookCount(false), static_cast<int>(s.n)) << "message hooks";
         break;
       case Op::kModifiers: EXPECT_EQ(w_.ModifierState(), static_cast<int>(s.vk)) << "ModifierState"; break;
       case Op::kRefs: {
+        if (!w_.SeesTheHost()) break;
         auto k = keys_.find(s.name);
         const int refs = k != keys_.end() ? w_.KeyRefs(k->second) : w_.Refs(s.name);
         EXPECT_EQ(refs, static_cast<int>(s.vk)) << "references on " << s.name;
         break;
       }
-      case Op::kUserData: EXPECT_EQ(w_.UserData(s.name), s.other) << "user data of " << s.name; break;
-      case Op::kNoAccentPending: EXPECT_FALSE(w_.AccentIsPending()); break;
+      case Op::kUserData:
+        if (w_.SeesTheHost()) {
+          EXPECT_EQ(w_.UserData(s.name), s.other) << "user data of " << s.name;
+        }
+        break;
+      case Op::kNoAccentPending:
+        if (w_.SeesTheHost()) {
+          EXPECT_FALSE(w_.AccentIsPending());
+        }
+        break;
       case Op::kSequence:
         if (auto n = w_.EventSequence()) {
           EXPECT_EQ(*n, static_cast<int>(s.vk)) << "the event sequence";
@@ -331,12 +345,14 @@ class Runner {
         const KeyView& v = e.view;
         SCOPED_TRACE(e.manager + "." + e.kind + " of " + name);
         EXPECT_EQ(v.stillDown, e.kind == "KeyUp") << "StillDown is True only once the key is up";
-        EXPECT_GE(v.targetRefs, 2) << "the target is held while user code runs";
-        EXPECT_GE(v.keyRefs, 2) << "the keystroke is held while user code runs";
-        EXPECT_EQ(static_cast<size_t>(v.count), v.chord.size() + 1) << "Count and the members Key gives";
-        EXPECT_TRUE(v.chordEndsRight) << "Key(-1), Key(Count - 1) and Key(Count) are nil";
-        if (v.count >= 2 && !v.chord.empty()) {
-          EXPECT_EQ(v.chord[0], e.key) << "Key(0) is the keystroke itself";
+        if (w_.SeesTheHost()) {
+          EXPECT_GE(v.targetRefs, 2) << "the target is held while user code runs";
+          EXPECT_GE(v.keyRefs, 2) << "the keystroke is held while user code runs";
+          EXPECT_EQ(static_cast<size_t>(v.count), v.chord.size() + 1) << "Count and the members Key gives";
+          EXPECT_TRUE(v.chordEndsRight) << "Key(-1), Key(Count - 1) and Key(Count) are nil";
+          if (v.count >= 2 && !v.chord.empty()) {
+            EXPECT_EQ(v.chord[0], e.key) << "Key(0) is the keystroke itself";
+          }
         }
         if (e.kind == "KeyDown" && !firstDown_.count(e.key)) firstDown_[e.key] = v;
         if (keeping_ && std::find(kept_.begin(), kept_.end(), e.key) == kept_.end()) kept_.push_back(e.key);
@@ -389,8 +405,10 @@ class Runner {
     Expect(x.charCode, v->charCode, "CharCode");
     Expect(x.count, v->count, "Count");
     Expect(x.modifierState, v->modifierState, "ModifierState");
-    Expect(x.keyRefs, v->keyRefs, "references on the keystroke");
-    Expect(x.targetRefs, v->targetRefs, "references on the target");
+    if (w_.SeesTheHost()) {
+      Expect(x.keyRefs, v->keyRefs, "references on the keystroke");
+      Expect(x.targetRefs, v->targetRefs, "references on the target");
+    }
     Expect(x.label, v->label, "Label");
     Expect(x.text, v->text, "Char");
   }
@@ -422,6 +440,7 @@ class Runner {
     // A manager meant to be dropped inside an event may have met no event.
     for (const std::string& m : invariantsOnly_ ? everyManager_ : managers_) w_.DropManager(m);
     Collect();
+    if (!w_.SeesTheHost()) return;
     EXPECT_EQ(w_.LiveKeystrokes(), 0) << "keystrokes left alive";
     EXPECT_EQ(w_.HookCount(true), 0) << "keyboard hook left installed";
     EXPECT_EQ(w_.HookCount(false), 0) << "message hook left installed";

@@ -8,6 +8,7 @@
 #include <deque>
 #include <utility>
 
+#include "host/desktop/window_rules.h"
 #include "inputtap/kernels/chord.h"
 #include "inputtap/kernels/key_label.h"
 #include "tests/inputtap/fake_world.h"
@@ -39,9 +40,10 @@ class TrackerWorld : public KeyboardWorld {
   bool ShowsSystemKeys() const override { return false; }
 
   void AddWindow(const WindowShape& shape) override {
+    // Made as Windows makes windows: the styles it adds, its rule for children.
     Window* parent = shape.parent ? windows_.at(shape.parent) : nullptr;
-    const bool child = (shape.style & kChild) != 0;
-    Window* w = world_.NewWindow(shape.className, shape.style, child ? parent : nullptr);
+    const bool child = host::desktop::IsChildStyle(shape.style);
+    Window* w = world_.NewWindow(shape.className, host::desktop::StyleAsMade(shape.style), child ? parent : nullptr);
     if (!child) w->parent = parent;  // an owner: what GetParent gives for a pop-up
     if (shape.property) {
       world_.SetInstanceProperty(w, Obj(shape.property));
@@ -191,7 +193,7 @@ class TrackerWorld : public KeyboardWorld {
   }
 
   static Window* TopLevel(Window* w) {
-    while ((w->style & kChild) && w->parent) w = w->parent;
+    while (host::desktop::IsChildStyle(w->style) && w->parent) w = w->parent;
     return w;
   }
 

@@ -4,8 +4,11 @@
 // what it prints; every case must also leave the host's ledger clean.
 #include <gtest/gtest.h>
 
+#include "host/declaration.h"
 #include "host/host.h"
 #include "tests/plughost/run_statements.h"
+#include "tests/support/golden_listing.h"
+#include "tools/plughost/builtins.h"
 #include "tools/plughost/key_names.h"
 
 using plughost_test::Output;
@@ -295,6 +298,22 @@ TEST(PlughostKeyboard, KeyNames) {
   }
   EXPECT_FALSE(plughost::KeysOfText("ok\x01", keys, untypable));
   EXPECT_EQ(untypable, '\x01');
+}
+
+// The runner's builtins are looked up before the DLLs' global methods, so a builtin
+// of the same name would hide a method from every script.
+TEST(PlughostBuiltins, NoneHidesAGlobalMethodOfAShippedDll) {
+  host::Host h;
+  const std::unique_ptr<plughost::DesktopDriver> desktop = plughost::MakeDesktopDriver();
+  const plughost::Builtins builtins(h, *desktop);
+  for (const char* dll : {"rtaccess", "checksums", "blockext", "plugin", "inputtap"}) {
+    for (const std::string& text : golden::ReadListing(dll).GlobalDeclarations()) {
+      host::Declaration decl;
+      std::string error;
+      ASSERT_TRUE(host::ParseDeclaration(text, decl, error)) << text;
+      EXPECT_FALSE(builtins.Has(decl.name)) << dll << ": " << text;
+    }
+  }
 }
 
 }  // namespace

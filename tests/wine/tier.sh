@@ -22,6 +22,9 @@
 #               loads the signed DLLs
 #   dead-keys   dead keys under a US-International keyboard on both desktops, each
 #               against its expectation (Wine translates dead keys through X: README)
+#   desktop     the simulated desktop against Wine's, check by check: window styles, Z
+#               order, focus, key state and characters (desktop_differential.py); each
+#               difference must be one recorded with its reason
 #   stop        ends Wine's processes and Xvfb
 #
 # Outputs must be identical except where the README says the platforms differ: how a
@@ -32,7 +35,7 @@
 # PLUG_WINE_DIR (the qemu binary, the prefix, logs and scratch files), PLUG_QEMU (the
 # system's qemu-i386, which runs the stand-in host as every host32 test does).
 set -uo pipefail
-step=${1:?usage: tier.sh start|listings|cli|tables|examples|random|processor|signed|dead-keys|stop [programs...]}
+step=${1:?usage: tier.sh start|listings|cli|tables|examples|random|processor|signed|dead-keys|desktop|stop [programs...]}
 shift
 source_dir=${PLUG_SOURCE_DIR:?}
 dist=${PLUG_DIST_DIR:?}
@@ -296,6 +299,17 @@ dead-keys)
   diff tests/wine/dead_keys.wine-expected "$scratch/dead_keys.wine" || { echo "FAIL: Wine"; status=1; }
   [ $status = 0 ] && echo "dead keys: each desktop as expected; they differ where Wine translates through X (README)"
   exit $status
+  ;;
+
+desktop)
+  skip_if_unavailable
+  standin=$1
+  batch="$scratch/desktop.batch"
+  python3 tests/wine/desktop_differential.py write "$batch" || fail "desktop_differential.py failed"
+  "$qemu_system" "$standin" --batch "$batch" >"$scratch/desktop.standin" 2>&1 || fail "the stand-in's batch failed"
+  wine "$exe" --batch "$batch" >"$scratch/desktop.wine" 2>&1 || fail "plughost.exe's batch failed"
+  python3 tests/wine/desktop_differential.py compare "$scratch/desktop.standin" "$scratch/desktop.wine" \
+    tests/wine/desktop_differential.differences
   ;;
 
 *)

@@ -14,10 +14,10 @@
 // address space: the host keeps even freed memory mapped for a while.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
-
-#include <map>
 
 #include "host/declaration.h"
 #include "host/host.h"
@@ -41,6 +41,9 @@ class Builtins {
   // Drops the references held for windows' objects (SetWindowObject), before the
   // host's ledger is audited at exit.
   void ReleaseWindowObjects();
+  // How the builtins that report windows name one: the session gives the name of a
+  // variable holding the handle ("" if none does).
+  void NameWindowsWith(std::function<std::string(uint32_t)> namer) { windowName_ = std::move(namer); }
 
   static constexpr int32_t kMaxSize = 64 << 20;           // bytes in one allocation or string
   static constexpr int64_t kMaxTotal = int64_t{1} << 30;  // bytes allocated in a session
@@ -89,6 +92,18 @@ class Builtins {
   host::Value Received(const std::vector<host::Value>& args);
   template <uint32_t Style>
   host::Value StyleConstant(const std::vector<host::Value>& args);
+  host::Value Same(const std::vector<host::Value>& args);
+  host::Value WindowStyle(const std::vector<host::Value>& args);
+  host::Value ZOrder(const std::vector<host::Value>& args);
+  host::Value ParentWindow(const std::vector<host::Value>& args);
+  host::Value WindowClass(const std::vector<host::Value>& args);
+  host::Value FocusWindow(const std::vector<host::Value>& args);
+  host::Value ActiveWindow(const std::vector<host::Value>& args);
+  host::Value ForegroundWindow(const std::vector<host::Value>& args);
+  host::Value KeyState(const std::vector<host::Value>& args);
+  host::Value KeyboardState(const std::vector<host::Value>& args);
+  host::Value ToAscii(const std::vector<host::Value>& args);
+  std::string WindowName(uint32_t window);
 
   host::Host& host_;
   DesktopDriver& desktop_;
@@ -96,6 +111,7 @@ class Builtins {
   int64_t allocated_ = 0;
   bool keyboardLocked_ = false;
   std::map<uint32_t, host::Value> windowObjects_;  // by window: the object it stands for
+  std::function<std::string(uint32_t)> windowName_;
 };
 
 // "Integer", "String", "nil", "MemoryBlock"...: what a value is, for messages.

@@ -45,11 +45,32 @@ class DesktopDriver {
   // VK_NUMPAD0-9 when it is on, the key printed below the digit (Ins, End, Down, PgDn,
   // Left, Clear, Right, Home, Up, PgUp) when it is off.
   virtual void KeypadKey(int digit, bool down) = 0;
-  // Puts a toggle key (Num Lock, Caps Lock) in the given state; plug-ins do not
-  // track these keys, so nothing is raised.
+  // Puts a toggle key (Num Lock, Caps Lock, Scroll Lock) in the given state: presses
+  // and releases it if it is not, so the focus window gets both messages; plug-ins do
+  // not track these keys, so nothing is raised.
   virtual void SetToggled(uint32_t vk, bool on) = 0;
   // The key messages the window received since the last call, oldest first.
   virtual std::vector<KeyMessage> TakeReceived(uint32_t window) = 0;
+
+  // --- what the runner's thread is told, so that desktops can be compared ---
+  // GetWindowLongA(window, GWL_STYLE).
+  virtual uint32_t Style(uint32_t window) = 0;
+  // The children of `window` from the top of the Z order down; for 0, the top-level
+  // windows the runner made (other applications' included), top first.
+  virtual std::vector<uint32_t> ZOrder(uint32_t window) = 0;
+  // GetParent(window): a child's parent, a pop-up's owner, else 0.
+  virtual uint32_t Parent(uint32_t window) = 0;
+  // GetClassNameA(window).
+  virtual std::string ClassName(uint32_t window) = 0;
+  // GetFocus and GetActiveWindow on the runner's thread, and GetForegroundWindow.
+  virtual uint32_t FocusWindow() = 0;
+  virtual uint32_t ActiveWindow() = 0;
+  virtual uint32_t ForegroundWindow() = 0;
+  // GetKeyState and GetKeyboardState on the runner's thread.
+  virtual int16_t KeyState(uint32_t vk) = 0;
+  virtual void KeyboardState(uint8_t state[256]) = 0;
+  // ToAscii(vk, its scan code (MapVirtualKeyA), state, chars, 0) on the runner's thread.
+  virtual int Translate(uint32_t vk, const uint8_t state[256], uint16_t chars[2]) = 0;
 };
 
 // The desktop of this platform: the simulated one in the stand-in host, the real one

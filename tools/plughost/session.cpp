@@ -86,6 +86,7 @@ Session::Session(std::ostream& out, std::ostream& err)
     : out_(out), err_(err), desktop_(MakeDesktopDriver()), builtins_(host_, *desktop_), previous_(current_) {
   current_ = this;
   SetEventReceiver(&Session::RaiseInCurrent);
+  builtins_.NameWindowsWith([this](uint32_t window) { return VariableHolding(nullptr, window); });
 }
 
 Session::~Session() {

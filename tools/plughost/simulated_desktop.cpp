@@ -37,6 +37,7 @@ class SimulatedDesktop : public DesktopDriver {
     if (window == 0) {
       desktop_.ClearFocus(dt::kMainThread);
     } else {
+      desktop_.Show(desktop_.TopLevelOf(window));  // Windows activates only visible windows
       desktop_.SetFocus(window);
     }
     // Both threads go on retrieving messages, as running programs do: the other
@@ -67,7 +68,36 @@ class SimulatedDesktop : public DesktopDriver {
     desktop_.Pump(dt::kMainThread);
   }
 
-  void SetToggled(uint32_t vk, bool on) override { desktop_.SetToggled(vk, on); }
+  // As on a real desktop, the key is pressed and released if it is not as wanted.
+  void SetToggled(uint32_t vk, bool on) override {
+    if (desktop_.IsToggled(vk) == on) return;
+    Key(vk, true);
+    Key(vk, false);
+  }
+
+  uint32_t Style(uint32_t window) override { return static_cast<uint32_t>(desktop_.GetWindowLong(window, dt::GWL_STYLE)); }
+
+  std::vector<uint32_t> ZOrder(uint32_t window) override {
+    std::vector<uint32_t> out;
+    for (dt::Hwnd w = desktop_.GetTopWindow(window); w != 0; w = desktop_.GetNextWindow(w)) out.push_back(w);
+    return out;
+  }
+
+  uint32_t Parent(uint32_t window) override { return desktop_.GetParent(window); }
+
+  std::string ClassName(uint32_t window) override {
+    char name[256];
+    return std::string(name, static_cast<size_t>(desktop_.GetClassName(window, name, sizeof name)));
+  }
+  uint32_t FocusWindow() override { return desktop_.GetFocus(); }
+  uint32_t ActiveWindow() override { return desktop_.GetActiveWindow(); }
+  uint32_t ForegroundWindow() override { return desktop_.Foreground(); }
+  int16_t KeyState(uint32_t vk) override { return desktop_.GetKeyState(static_cast<int>(vk)); }
+  void KeyboardState(uint8_t state[256]) override { desktop_.GetKeyboardState(state); }
+
+  int Translate(uint32_t vk, const uint8_t state[256], uint16_t chars[2]) override {
+    return desktop_.ToAscii(vk, desktop_.MapVirtualKey(vk, 0), state, chars, 0);
+  }
 
   std::vector<KeyMessage> TakeReceived(uint32_t window) override {
     std::vector<KeyMessage> out;
@@ -84,8 +114,8 @@ class SimulatedDesktop : public DesktopDriver {
 
  private:
   dt::Desktop desktop_;
-  std::map<uint32_t, size_t> taken_;
-  dt::Hwnd ownWindow_ = 0;  // the runner's first window: its own messages go there  // by window: how much of the delivered list it has seen
+  std::map<uint32_t, size_t> taken_;  // by window: how much of the delivered list it has seen
+  dt::Hwnd ownWindow_ = 0;  // the runner's first window: its own messages go there
 };
 
 }  // namespace

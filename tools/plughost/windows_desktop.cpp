@@ -51,11 +51,16 @@ LRESULT CALLBACK WindowProcedure(HWND w, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProcA(w, message, wParam, lParam);
 }
 
+// The window classes the runner registered for the session's windows.
+std::set<std::string> gRegistered;
+
 // Registers a window class of the runner under `name` (once per name and thread-safe);
-// a class of the runner's own shadows a system class of the same name.
+// a class of the runner's own shadows a system class of the same name. Class names
+// ignore case: a window made with another spelling of a registered name is of that
+// class.
 bool RegisterRunnerClass(const std::string& name) {
-  static std::set<std::string> registered;
   Locked lock;
+  std::set<std::string>& registered = gRegistered;
   if (registered.count(name)) return true;
   WNDCLASSEXA c{};
   c.cbSize = sizeof c;
@@ -149,6 +154,9 @@ class WindowsDesktop : public DesktopDriver {
     PumpOwnMessages();
     Locked lock;
     gReceived.clear();
+    // A session starts with none of the runner's classes, as on the simulated desktop.
+    for (const std::string& name : gRegistered) UnregisterClassA(name.c_str(), GetModuleHandleA(nullptr));
+    gRegistered.clear();
   }
 
   uint32_t NewWindow(const std::string& className, uint32_t style, uint32_t parent, std::string& error) override {
@@ -259,13 +267,21 @@ class WindowsDesktop : public DesktopDriver {
       // The key message reaches this thread's queue; take it (and what came with it).
       MsgWaitForMultipleObjectsEx(0, nullptr, 1000, QS_KEY, MWMO_INPUTAVAILABLE);
       PumpOwnMessages();
-    } else {
-      // Another thread takes it: wait until one of its windows has it.
+    } else if (windows_.count(Handle(foreground))) {
+      // Another thread of the runner takes it: wait until one of its windows has it.
       for (int waited = 0; waited < 1000; ++waited) {
         {
           Locked lock;
           if (gReceived.size() > receivedBefore) break;
         }
+        Sleep(1);
+      }
+      PumpOwnMessages();
+    } else {
+      // Another program, or nobody, takes it: nothing of the runner's will log it, so
+      // wait only until the system has taken it (the keyboard's state shows it).
+      for (int waited = 0; waited < 1000 && ((GetAsyncKeyState(static_cast<int>(vk)) & 0x8000) != 0) != down;
+           ++waited) {
         Sleep(1);
       }
       PumpOwnMessages();
@@ -277,6 +293,33 @@ class WindowsDesktop : public DesktopDriver {
     if (((GetKeyState(static_cast<int>(vk)) & 1) != 0) == on) return;
     Key(vk, true);
     Key(vk, false);
+  }
+
+  uint32_t Style(uint32_t window) override { return static_cast<uint32_t>(GetWindowLongA(Hwnd(window), GWL_STYLE)); }
+
+  std::vector<uint32_t> ZOrder(uint32_t window) override {
+    std::vector<uint32_t> out;
+    for (HWND w = GetTopWindow(Hwnd(window)); w != nullptr; w = GetWindow(w, GW_HWNDNEXT)) {
+      // The desktop's top-level windows are every program's: only the runner's count.
+      if (window != 0 || windows_.count(Handle(w))) out.push_back(Handle(w));
+    }
+    return out;
+  }
+
+  uint32_t Parent(uint32_t window) override { return Handle(GetParent(Hwnd(window))); }
+
+  std::string ClassName(uint32_t window) override {
+    char name[256];
+    return std::string(name, static_cast<size_t>(GetClassNameA(Hwnd(window), name, sizeof name)));
+  }
+  uint32_t FocusWindow() override { return Handle(GetFocus()); }
+  uint32_t ActiveWindow() override { return Handle(GetActiveWindow()); }
+  uint32_t ForegroundWindow() override { return Handle(GetForegroundWindow()); }
+  int16_t KeyState(uint32_t vk) override { return GetKeyState(static_cast<int>(vk)); }
+  void KeyboardState(uint8_t state[256]) override { GetKeyboardState(state); }
+
+  int Translate(uint32_t vk, const uint8_t state[256], uint16_t chars[2]) override {
+    return ToAscii(vk, MapVirtualKeyA(vk, MAPVK_VK_TO_VSC), state, chars, 0);
   }
 
   std::vector<KeyMessage> TakeReceived(uint32_t window) override {
