@@ -20,6 +20,7 @@
 
 #include "blockext/kernels/block_ranges.h"
 #include "blockext/methods.h"
+#include "frame/address.h"
 #include "frame/host_entry.h"
 
 namespace {
@@ -27,14 +28,12 @@ namespace {
 constexpr int32_t kBlockExtVersion = 0x00010600;
 static_assert(kBlockExtVersion == 67072);
 
-uint8_t* AsPointer(uint32_t address) { return reinterpret_cast<uint8_t*>(static_cast<uintptr_t>(address)); }
-
 // The master pointer a handle holds; null for a null handle.
 uint8_t* MasterPointer(uint32_t handle) {
   if (handle == 0) return nullptr;
   uint32_t master;
-  std::memcpy(&master, AsPointer(handle), 4);
-  return AsPointer(master);
+  std::memcpy(&master, AddressOf(handle), 4);
+  return AddressOf(master);
 }
 
 // The address of `count` bytes at `offset` in a block, or null when they do not lie in
@@ -43,7 +42,7 @@ uint8_t* MasterPointer(uint32_t handle) {
 uint8_t* RangeIn(HostObject* block, int32_t offset, int32_t count) {
   if (!CopyRangeFits(MemoryBlockSize(block), offset, count)) return nullptr;
   uint8_t* data = MemoryBlockData(block);
-  return data ? ByteAt(data, offset) : nullptr;
+  return data ? OffsetAddress(data, offset) : nullptr;
 }
 
 void Move(uint8_t* dest, const uint8_t* src, int32_t count) {
@@ -57,7 +56,7 @@ void BlockCopyBytes(HostObject* self, int32_t srcOfs, int32_t numBytes, int32_t 
   const int32_t size = MemoryBlockSize(self);
   if (!CopyRangeFits(size, srcOfs, numBytes) || !CopyRangeFits(size, destOfs, numBytes)) return;
   uint8_t* data = MemoryBlockData(self);
-  if (data) Move(ByteAt(data, destOfs), ByteAt(data, srcOfs), numBytes);
+  if (data) Move(OffsetAddress(data, destOfs), OffsetAddress(data, srcOfs), numBytes);
 }
 
 void BlockCopyBytesToBlock(HostObject* self, int32_t srcOfs, int32_t numBytes, HostObject* destBlk,
@@ -68,17 +67,17 @@ void BlockCopyBytesToBlock(HostObject* self, int32_t srcOfs, int32_t numBytes, H
   // The source's address first, then the destination's.
   uint8_t* src = MemoryBlockData(self);
   uint8_t* dest = MemoryBlockData(destBlk);
-  if (src && dest) Move(ByteAt(dest, destOfs), ByteAt(src, srcOfs), numBytes);
+  if (src && dest) Move(OffsetAddress(dest, destOfs), OffsetAddress(src, srcOfs), numBytes);
 }
 
 void BlockCopyBytesToMacPtr(HostObject* self, int32_t srcOfs, int32_t numBytes, uint32_t destPtr) {
   if (numBytes <= 0 || destPtr == 0) return;
-  Move(AsPointer(destPtr), RangeIn(self, srcOfs, numBytes), numBytes);
+  Move(AddressOf(destPtr), RangeIn(self, srcOfs, numBytes), numBytes);
 }
 
 void BlockCopyBytesFromMacPtr(HostObject* self, uint32_t srcPtr, int32_t numBytes, int32_t destOfs) {
   if (numBytes <= 0 || srcPtr == 0) return;
-  Move(RangeIn(self, destOfs, numBytes), AsPointer(srcPtr), numBytes);
+  Move(RangeIn(self, destOfs, numBytes), AddressOf(srcPtr), numBytes);
 }
 
 void BlockCopyBytesToMacHandle(HostObject* self, int32_t srcOfs, int32_t numBytes, uint32_t destHandle) {
@@ -101,7 +100,7 @@ void QorMemoryBlockInit() {}
 
 // The address goes to the host unchanged, 0 included; the new block's reference passes
 // straight to the caller.
-HostObject* MacPtrToMemoryBlock(uint32_t thePtr) { return MemoryBlockAtAddress(AsPointer(thePtr)); }
+HostObject* MacPtrToMemoryBlock(uint32_t thePtr) { return MemoryBlockAtAddress(AddressOf(thePtr)); }
 
 HostObject* MacHandleToMemoryBlock(uint32_t theHdl) {
   uint8_t* data = MasterPointer(theHdl);

@@ -1,6 +1,6 @@
 // What blockext adds to the language, in the order the host receives it: the
-// MemoryBlock extension (the Size property and fifteen methods, four with an
-// assignment form), then the four global methods first to last.
+// MemoryBlock extension (the Size property and the members, some with an assignment
+// form), then the global methods first to last.
 #include "blockext/methods.h"
 #include "frame/plugin.h"
 
@@ -9,7 +9,7 @@ const int32_t kPluginInterfaceVersion = 5;
 namespace {
 
 PropertyDefinition memoryBlockProperties[] = {
-    {0, "Size", "Integer", kPropertyFlagsNone, PLUG_FN(BlockSize), nullptr, 0, 0, 0, 0},
+    {.name = "Size", .type = "Integer", .flags = kPropertyFlagsNone, .getter = PLUG_FN(BlockSize)},
 };
 
 MethodDefinition memoryBlockMethods[] = {

@@ -11,6 +11,7 @@
 #include "blockext/kernels/byte_runs.h"
 #include "blockext/kernels/int64_text.h"
 #include "blockext/methods.h"
+#include "frame/address.h"
 #include "frame/host_entry.h"
 
 namespace {
@@ -20,14 +21,13 @@ namespace {
 uint8_t* FieldAt(HostObject* block, int32_t offset, int32_t width) {
   if (!FieldFits(MemoryBlockSize(block), offset, width)) return nullptr;
   uint8_t* data = MemoryBlockData(block);
-  return data ? ByteAt(data, offset) : nullptr;
+  return data ? OffsetAddress(data, offset) : nullptr;
 }
 
 }  // namespace
 
 int32_t BlockAddress(HostObject* self, int32_t offset) {
-  uint8_t* p = FieldAt(self, offset, 0);
-  return static_cast<int32_t>(reinterpret_cast<uintptr_t>(p));
+  return IntegerOf(FieldAt(self, offset, 0));
 }
 
 double BlockDoubleValue(HostObject* self, int32_t offset) {
@@ -66,7 +66,7 @@ HostString* BlockGetString(HostObject* self, int32_t offset, int32_t numBytes) {
   const int32_t count = ReadableRun(MemoryBlockSize(self), offset, numBytes);
   if (count < 0) return nullptr;
   uint8_t* data = MemoryBlockData(self);
-  return data ? BuildHostString(ByteAt(data, offset), count) : nullptr;
+  return data ? BuildHostString(OffsetAddress(data, offset), count) : nullptr;
 }
 
 // The string's bytes only: no length byte, no terminator. The text may lie in the
@@ -75,7 +75,7 @@ void BlockSetString(HostObject* self, HostString* str, int32_t offset) {
   const int32_t count = WritableRun(MemoryBlockSize(self), offset, HostStringLength(str));
   if (count == 0) return;
   uint8_t* data = MemoryBlockData(self);
-  if (data) std::memmove(ByteAt(data, offset), HostStringText(str), static_cast<size_t>(count));
+  if (data) std::memmove(OffsetAddress(data, offset), HostStringText(str), static_cast<size_t>(count));
 }
 
 HostString* BlockInt64Str(HostObject* self, int32_t offset) {
@@ -100,7 +100,7 @@ void BlockSwapBytes(HostObject* self, int32_t offset, int32_t numBytes) {
   const int32_t count = WritableRun(MemoryBlockSize(self), offset, numBytes);
   if (count == 0) return;
   uint8_t* data = MemoryBlockData(self);
-  if (data) ReverseBytes(ByteAt(data, offset), static_cast<size_t>(count));
+  if (data) ReverseBytes(OffsetAddress(data, offset), static_cast<size_t>(count));
 }
 
 int32_t BlockSize(HostObject* self) { return MemoryBlockSize(self); }

@@ -16,12 +16,11 @@
 #include "checksums/methods.h"
 
 #include "checksums/kernels/crc_engines.h"
+#include "frame/address.h"
 #include "frame/block_range.h"
 #include "frame/host_entry.h"
 
 namespace {
-
-const uint8_t* AsPointer(uint32_t address) { return reinterpret_cast<const uint8_t*>(static_cast<uintptr_t>(address)); }
 
 HostString* RegisterImage(uint64_t r) {
   uint8_t bytes[8];
@@ -45,21 +44,19 @@ BlockRange RangeOf(const HostObject* self, int32_t offset, int32_t numBytes) {
   const auto* block = reinterpret_cast<const MemoryBlockInstance*>(self);
   if (block == nullptr || block->data == nullptr || numBytes <= 0) return {nullptr, 0};
   if (!RangeInsideBlock(block->size, offset, numBytes)) return {nullptr, 0};
-  // The address is formed as the 32-bit address sum, as user code would form it.
-  const uintptr_t start = reinterpret_cast<uintptr_t>(block->data) + static_cast<uintptr_t>(offset);
-  return {reinterpret_cast<const uint8_t*>(start), numBytes};
+  return {OffsetAddress(block->data, offset), numBytes};
 }
 
 }  // namespace
 
-int32_t CrcCcittInMem(uint32_t address, int32_t length) { return CrcCcitt(AsPointer(address), length); }
+int32_t CrcCcittInMem(uint32_t address, int32_t length) { return CrcCcitt(AddressOf(address), length); }
 
 int32_t Crc32InMem(uint32_t address, int32_t length) {
-  return static_cast<int32_t>(Crc32(AsPointer(address), length));
+  return static_cast<int32_t>(Crc32(AddressOf(address), length));
 }
 
 HostString* CrcVantorInMem(int32_t bitWidth, uint32_t address, int32_t length) {
-  return VantorString(bitWidth, AsPointer(address), length);
+  return VantorString(bitWidth, AddressOf(address), length);
 }
 
 int32_t CrcCcittOfStr(HostString* s) { return CrcCcitt(HostStringText(s), HostStringLength(s)); }

@@ -1,5 +1,5 @@
-// What checksums adds to the language, in the order the host receives it: the six
-// global methods first to last, then the MemoryBlock extension with three methods.
+// What checksums adds to the language, in the order the host receives it: the global
+// methods first to last, then the MemoryBlock extension with its methods.
 #include "checksums/methods.h"
 #include "frame/plugin.h"
 

@@ -1,4 +1,4 @@
-// The two global methods: key-code labels and the tracker's modifier state.
+// The global methods: key-code labels and the tracker's modifier state.
 #include "frame/host_entry.h"
 #include "inputtap/methods.h"
 #include "inputtap/kernels/key_label.h"

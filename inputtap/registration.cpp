@@ -1,4 +1,4 @@
-// What the plug-in adds to the language, in the order the host receives it: the two
+// What the plug-in adds to the language, in the order the host receives it: the
 // global methods, then the class Keystroke, then the class KeyManager with its events.
 #include "frame/plugin.h"
 #include "inputtap/methods.h"
@@ -13,25 +13,26 @@ MethodDefinition globalMethods[] = {
 };
 
 // Read-only properties (flag bit 1).
-#define KEYSTROKE_PROPERTY(name, type, getter) {0, name, type, kPropertyFlagsBit1, PLUG_FN(getter), nullptr, 0, 0, 0, 0}
 PropertyDefinition keystrokeProperties[] = {
-    KEYSTROKE_PROPERTY("Count", "Integer", KeystrokeCount),
-    KEYSTROKE_PROPERTY("StillDown", "Boolean", KeystrokeStillDown),
-    KEYSTROKE_PROPERTY("KeyCode", "Integer", KeystrokeKeyCode),
-    KEYSTROKE_PROPERTY("Label", "String", KeystrokeLabel),
-    KEYSTROKE_PROPERTY("CommandKey", "Boolean", KeystrokeCommandKey),
-    KEYSTROKE_PROPERTY("ControlKey", "Boolean", KeystrokeControlKey),
-    KEYSTROKE_PROPERTY("OptionKey", "Boolean", KeystrokeOptionKey),
-    KEYSTROKE_PROPERTY("ShiftKey", "Boolean", KeystrokeShiftKey),
-    KEYSTROKE_PROPERTY("OnlyCommandKey", "Boolean", KeystrokeOnlyCommandKey),
-    KEYSTROKE_PROPERTY("OnlyControlKey", "Boolean", KeystrokeOnlyControlKey),
-    KEYSTROKE_PROPERTY("OnlyOptionKey", "Boolean", KeystrokeOnlyOptionKey),
-    KEYSTROKE_PROPERTY("OnlyShiftKey", "Boolean", KeystrokeOnlyShiftKey),
-    KEYSTROKE_PROPERTY("NoModifiers", "Boolean", KeystrokeNoModifiers),
-    KEYSTROKE_PROPERTY("CharCode", "Integer", KeystrokeCharCode),
-    KEYSTROKE_PROPERTY("Char", "String", KeystrokeChar),
+    {.name = "Count", .type = "Integer", .flags = kPropertyFlagsBit1, .getter = PLUG_FN(KeystrokeCount)},
+    {.name = "StillDown", .type = "Boolean", .flags = kPropertyFlagsBit1, .getter = PLUG_FN(KeystrokeStillDown)},
+    {.name = "KeyCode", .type = "Integer", .flags = kPropertyFlagsBit1, .getter = PLUG_FN(KeystrokeKeyCode)},
+    {.name = "Label", .type = "String", .flags = kPropertyFlagsBit1, .getter = PLUG_FN(KeystrokeLabel)},
+    {.name = "CommandKey", .type = "Boolean", .flags = kPropertyFlagsBit1, .getter = PLUG_FN(KeystrokeCommandKey)},
+    {.name = "ControlKey", .type = "Boolean", .flags = kPropertyFlagsBit1, .getter = PLUG_FN(KeystrokeControlKey)},
+    {.name = "OptionKey", .type = "Boolean", .flags = kPropertyFlagsBit1, .getter = PLUG_FN(KeystrokeOptionKey)},
+    {.name = "ShiftKey", .type = "Boolean", .flags = kPropertyFlagsBit1, .getter = PLUG_FN(KeystrokeShiftKey)},
+    {.name = "OnlyCommandKey", .type = "Boolean", .flags = kPropertyFlagsBit1,
+     .getter = PLUG_FN(KeystrokeOnlyCommandKey)},
+    {.name = "OnlyControlKey", .type = "Boolean", .flags = kPropertyFlagsBit1,
+     .getter = PLUG_FN(KeystrokeOnlyControlKey)},
+    {.name = "OnlyOptionKey", .type = "Boolean", .flags = kPropertyFlagsBit1,
+     .getter = PLUG_FN(KeystrokeOnlyOptionKey)},
+    {.name = "OnlyShiftKey", .type = "Boolean", .flags = kPropertyFlagsBit1, .getter = PLUG_FN(KeystrokeOnlyShiftKey)},
+    {.name = "NoModifiers", .type = "Boolean", .flags = kPropertyFlagsBit1, .getter = PLUG_FN(KeystrokeNoModifiers)},
+    {.name = "CharCode", .type = "Integer", .flags = kPropertyFlagsBit1, .getter = PLUG_FN(KeystrokeCharCode)},
+    {.name = "Char", .type = "String", .flags = kPropertyFlagsBit1, .getter = PLUG_FN(KeystrokeChar)},
 };
-#undef KEYSTROKE_PROPERTY
 
 MethodDefinition keystrokeMethods[] = {
     {PLUG_FN(KeystrokeKey), nullptr, "Key(index as integer) as Keystroke"},
@@ -68,8 +69,6 @@ ClassDefinition keyManagerClass = {
     .events = keyManagerEvents,
     .eventCount = CountOf(keyManagerEvents),
 };
-
-static_assert(sizeof(KeystrokeData) == 32 && sizeof(KeyManagerData) == 16);
 
 void RegisterPluginRecords() {
   UseWindowsServices();

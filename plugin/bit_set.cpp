@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "frame/address.h"
 #include "frame/host_entry.h"
 #include "plugin/kernels/bit_fields.h"
 
@@ -68,7 +69,7 @@ void BitSetDestructor(HostObject* self) {
 int32_t BitSetBits(HostObject* self) { return Data(self)->bitCount; }
 int32_t BitSetSize(HostObject* self) { return Data(self)->byteCount; }
 int32_t BitSetAddress(HostObject* self) {
-  return static_cast<int32_t>(reinterpret_cast<uintptr_t>(HostStringText(Data(self)->storage)));
+  return IntegerOf(HostStringText(Data(self)->storage));
 }
 
 void BitSetConstruct(HostObject* self, int32_t bits) { SizeBitSet(self, bits, nullptr); }

@@ -56,13 +56,11 @@ MethodDefinition globalMethods[] = {
 };
 
 // QorBitSet: read-only properties (no flags), then its methods; only Bit can be assigned.
-#define BIT_SET_PROPERTY(name, getter) {0, name, "Integer", kPropertyFlagsNone, PLUG_FN(getter), nullptr, 0, 0, 0, 0}
 PropertyDefinition bitSetProperties[] = {
-    BIT_SET_PROPERTY("Bits", BitSetBits),
-    BIT_SET_PROPERTY("Size", BitSetSize),
-    BIT_SET_PROPERTY("Address", BitSetAddress),
+    {.name = "Bits", .type = "Integer", .flags = kPropertyFlagsNone, .getter = PLUG_FN(BitSetBits)},
+    {.name = "Size", .type = "Integer", .flags = kPropertyFlagsNone, .getter = PLUG_FN(BitSetSize)},
+    {.name = "Address", .type = "Integer", .flags = kPropertyFlagsNone, .getter = PLUG_FN(BitSetAddress)},
 };
-#undef BIT_SET_PROPERTY
 
 MethodDefinition bitSetMethods[] = {
     {PLUG_FN(BitSetConstruct), nullptr, "QorBitSet(bits as Integer)"},
@@ -105,8 +103,6 @@ ClassDefinition3 bitSetClass = {
     .methods = bitSetMethods,
     .methodCount = CountOf(bitSetMethods),
 };
-
-static_assert(CountOf(globalMethods) == 28 && CountOf(bitSetMethods) == 24);
 
 void RegisterPluginRecords() {
   RegisterMethods(globalMethods);

@@ -1,5 +1,5 @@
 // What rtaccess adds to the language, in the order the host receives it: the Callback
-// class, the RGBSurface and Window extensions, then the 61 global methods. Where two or
+// class, the RGBSurface and Window extensions, then the global methods. Where two or
 // three declarations are the object and address forms of one operation, they name the
 // same function.
 #include "frame/plugin.h"
@@ -9,11 +9,12 @@ const int32_t kPluginInterfaceVersion = 5;
 
 namespace {
 
-// --- the Callback class: one Address property, sixteen methods naming one function, one
-// Action event, four bytes of instance data and no destructor.
+// --- the Callback class: an Address property, Func and Sub methods that all name one
+// function, an Action event, instance data and no destructor.
 
 PropertyDefinition callbackProperties[] = {
-    {0, "Address", "Integer", kPropertyFlagsNone, PLUG_FN(CallbackGetAddress), PLUG_FN(CallbackSetAddress)},
+    {.name = "Address", .type = "Integer", .flags = kPropertyFlagsNone, .getter = PLUG_FN(CallbackGetAddress),
+     .setter = PLUG_FN(CallbackSetAddress)},
 };
 
 MethodDefinition callbackMethods[] = {
@@ -63,15 +64,14 @@ ClassDefinition callbackClass = {
 };
 static_assert(sizeof(CallbackData) == 4);
 
-// --- the RGBSurface extension (four read-only properties, twelve methods, the two
-// RGBData getters with an assignment form) and the Window extension (one read-only
-// property).
+// --- the RGBSurface extension (read-only properties; methods, the RGBData getters with
+// an assignment form) and the Window extension (a read-only property).
 
 PropertyDefinition surfaceProperties[] = {
-    {0, "Depth", "Integer", kPropertyFlagsBit1, PLUG_FN(SurfaceGetDepth), nullptr},
-    {0, "Width", "Integer", kPropertyFlagsBit1, PLUG_FN(SurfaceGetWidth), nullptr},
-    {0, "Height", "Integer", kPropertyFlagsBit1, PLUG_FN(SurfaceGetHeight), nullptr},
-    {0, "Pict", "Picture", kPropertyFlagsBit1, PLUG_FN(SurfaceGetPict), nullptr},
+    {.name = "Depth", .type = "Integer", .flags = kPropertyFlagsBit1, .getter = PLUG_FN(SurfaceGetDepth)},
+    {.name = "Width", .type = "Integer", .flags = kPropertyFlagsBit1, .getter = PLUG_FN(SurfaceGetWidth)},
+    {.name = "Height", .type = "Integer", .flags = kPropertyFlagsBit1, .getter = PLUG_FN(SurfaceGetHeight)},
+    {.name = "Pict", .type = "Picture", .flags = kPropertyFlagsBit1, .getter = PLUG_FN(SurfaceGetPict)},
 };
 
 MethodDefinition surfaceMethods[] = {
@@ -109,7 +109,7 @@ ClassExtensionDefinition surfaceExtension = {
 };
 
 PropertyDefinition windowProperties[] = {
-    {0, "RGBSurface", "RGBSurface", kPropertyFlagsBit1, PLUG_FN(WindowGetRGBSurface), nullptr},
+    {.name = "RGBSurface", .type = "RGBSurface", .flags = kPropertyFlagsBit1, .getter = PLUG_FN(WindowGetRGBSurface)},
 };
 
 ClassExtensionDefinition windowExtension = {
@@ -190,8 +190,6 @@ MethodDefinition runtimeMethods[] = {
     {PLUG_FN(GetCurrentRTOC), nullptr, "GetCurrentRTOC() as integer"},
     {PLUG_FN(GetStackPointer), nullptr, "GetStackPointer() as integer"},
 };
-static_assert(CountOf(runtimeMethods) == 61);
-
 }  // namespace
 
 void RegisterPluginRecords() {

@@ -43,10 +43,3 @@ constexpr int32_t WritableRun(int32_t size, int32_t offset, int32_t count) {
 constexpr bool CopyRangeFits(int32_t size, int32_t offset, int32_t count) {
   return count >= 0 && RangeInsideBlock(size, offset, count);
 }
-
-// The address `offset` bytes from `base`, formed on the 32-bit address itself: with a
-// block that has no size the caller may name any address, and the sum must simply
-// wrap as an address does rather than be an out-of-range pointer step.
-inline uint8_t* ByteAt(uint8_t* base, int32_t offset) {
-  return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(base) + static_cast<uintptr_t>(offset));
-}

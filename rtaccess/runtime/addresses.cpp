@@ -6,10 +6,11 @@
 // one lock first, because every object or string result hands one reference to the
 // host. Reading a count is the only place that looks through x, so only it tests
 // for nil.
+#include "frame/address.h"
 #include "frame/host_entry.h"
 #include "rtaccess/methods.h"
 
-int32_t ReferenceToAddr(const void* x) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(x)); }
+int32_t ReferenceToAddr(const void* x) { return IntegerOf(x); }
 
 HostObject* AddrToObject(HostObject* x) {
   LockHostObject(x);

@@ -8,13 +8,12 @@
 // lock first, as every result must; nil carries no reference, so it gets none.
 #include <cstring>
 
+#include "frame/address.h"
 #include "frame/host_entry.h"
 #include "frame/host_services.h"
 #include "rtaccess/methods.h"
 
 namespace {
-
-int32_t AddressOf(const void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }
 
 HostObject* Referenced(HostObject* o) {
   if (o != nullptr) LockHostObject(o);
@@ -28,9 +27,9 @@ constexpr int64_t kMaxStringLength = INT32_MAX;
 
 }  // namespace
 
-int32_t ObjectClass(const HostObject* x) { return AddressOf(ClassOf(x)); }
+int32_t ObjectClass(const HostObject* x) { return IntegerOf(ClassOf(x)); }
 
-int32_t ClassSuper(const HostClass* x) { return x ? AddressOf(x->superClass) : 0; }
+int32_t ClassSuper(const HostClass* x) { return x ? IntegerOf(x->superClass) : 0; }
 
 // The class's own name string, with one more reference for the caller.
 HostString* ClassName(const HostClass* x) {
@@ -70,11 +69,11 @@ HostString* ClassPath(const HostClass* x) {
 
 HostObject* NextObject(const HostObject* x) { return x ? Referenced(x->nextObject) : nullptr; }
 
-int32_t NextObjectAddr(const HostObject* x) { return x ? AddressOf(x->nextObject) : 0; }
+int32_t NextObjectAddr(const HostObject* x) { return x ? IntegerOf(x->nextObject) : 0; }
 
 HostObject* PrevObject(const HostObject* x) { return x ? Referenced(x->prevObject) : nullptr; }
 
-int32_t PrevObjectAddr(const HostObject* x) { return x ? AddressOf(x->prevObject) : 0; }
+int32_t PrevObjectAddr(const HostObject* x) { return x ? IntegerOf(x->prevObject) : 0; }
 
 int32_t ClassSize(const HostClass* x) { return x ? x->instanceSize : 0; }
 
@@ -89,4 +88,4 @@ MemoryBlockInstance* ObjectData(HostObject* x) {
 
 HostObject* ObjectSelf(const HostObject* x) { return x ? Referenced(x->selfObject) : nullptr; }
 
-int32_t ObjectAddrSelf(const HostObject* x) { return x ? AddressOf(x->selfObject) : 0; }
+int32_t ObjectAddrSelf(const HostObject* x) { return x ? IntegerOf(x->selfObject) : 0; }

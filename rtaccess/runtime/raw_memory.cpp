@@ -8,6 +8,7 @@
 // extension as the method's name says.
 #include <cstring>
 
+#include "frame/address.h"
 #include "frame/host_entry.h"
 #include "frame/host_services.h"
 #include "rtaccess/methods.h"
@@ -72,13 +73,13 @@ void MemWriteData(uint8_t* address, int32_t len, const HostString* value) {
 MemoryBlockInstance* AddrToPtr(uint8_t* address) { return WrapInMemoryBlock(address, 0); }
 
 int32_t PtrToAddr(const MemoryBlockInstance* x) {
-  return x ? static_cast<int32_t>(reinterpret_cast<intptr_t>(x->data)) : 0;
+  return x ? IntegerOf(x->data) : 0;
 }
 
 // Straight to the host's resolver, every time: the answer is user code's to keep.
 int32_t RuntimeResolver(const HostString* x) {
   if (resolverVariable == nullptr) return 0;
-  return static_cast<int32_t>(reinterpret_cast<intptr_t>(resolverVariable(HostStringText(x))));
+  return IntegerOf(resolverVariable(HostStringText(x)));
 }
 
 // Memory on this platform needs no preparation before native code runs from it, and

@@ -5,6 +5,7 @@
 // A string's buffer holds a length byte, the text and a NUL, so its room for text is
 // capacity - 2. StringSetLength is the only method that reports an error: it checks
 // the new length against that room before it writes anything.
+#include "frame/address.h"
 #include "frame/host_entry.h"
 #include "frame/host_services.h"
 #include "rtaccess/methods.h"
@@ -33,9 +34,9 @@ MemoryBlockInstance* StringToPtr(HostString* x) {
 }
 
 int32_t StringToCStr(HostString* x) {
-  return static_cast<int32_t>(reinterpret_cast<intptr_t>(CallHost<Entry::StringGetCString>(x)));
+  return IntegerOf(CallHost<Entry::StringGetCString>(x));
 }
 
 int32_t StringToPStr(HostString* x) {
-  return static_cast<int32_t>(reinterpret_cast<intptr_t>(CallHost<Entry::StringGetPString>(x)));
+  return IntegerOf(CallHost<Entry::StringGetPString>(x));
 }

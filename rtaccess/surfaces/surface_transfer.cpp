@@ -5,6 +5,7 @@
 // length and converts straight into it; a setter converts straight from the string.
 #include <climits>
 
+#include "frame/address.h"
 #include "frame/block_range.h"
 #include "frame/host_entry.h"
 #include "frame/host_services.h"
@@ -61,8 +62,7 @@ HostString* TriplesString(const RGBSurfaceInstance* s, int32_t left, int32_t top
 
 // The memory forms' address: inside the block, or the offset itself for nil.
 uint8_t* MemoryAddress(const MemoryBlockInstance* mb, int32_t offset) {
-  const uintptr_t base = mb ? reinterpret_cast<uintptr_t>(mb->data) : 0;
-  return reinterpret_cast<uint8_t*>(base + static_cast<uintptr_t>(static_cast<intptr_t>(offset)));
+  return OffsetAddress(mb ? mb->data : nullptr, offset);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // blockext.dll's copies and foreign blocks through the stand-in host: every copy form
 // with overlaps both ways, the refusals that keep a copy inside blocks whose size is
-// known, handles whose master pointer changes, and the four global methods.
+// known, handles whose master pointer changes, and the global methods.
 #include <algorithm>
 #include <climits>
 #include <cstring>

@@ -1,6 +1,7 @@
 // A DLL built on the frame only for tests: small methods that exercise the frame's
 // entry cache, string readers, ClassData, events, exceptions and MemoryBlock wrapping
 // from inside a real DLL.
+#include "frame/address.h"
 #include "frame/host_entry.h"
 #include "frame/host_services.h"
 #include "frame/plugin.h"
@@ -31,7 +32,7 @@ int32_t ProbeCached(int32_t index) {
 void ProbeSetLength(HostString* s, int32_t length) { SetHostStringLength(s, length); }
 
 MemoryBlockInstance* ProbeWrap(int32_t address, int32_t size) {
-  return WrapInMemoryBlock(reinterpret_cast<void*>(address), size);
+  return WrapInMemoryBlock(AddressOf(address), size);
 }
 
 int32_t ProbeRaise(int32_t nil) {
@@ -63,8 +64,8 @@ MethodDefinition globalMethods[] = {
 };
 
 PropertyDefinition probeProperties[] = {
-    {0, "Magic", "Integer", 0, PLUG_FN(ProbeMagic), nullptr, 0, 0, 0, 0},
-    {0, "Pings", "Integer", 0, PLUG_FN(ProbePings), nullptr, 0, 0, 0, 0},
+    {.name = "Magic", .type = "Integer", .flags = kPropertyFlagsNone, .getter = PLUG_FN(ProbeMagic)},
+    {.name = "Pings", .type = "Integer", .flags = kPropertyFlagsNone, .getter = PLUG_FN(ProbePings)},
 };
 
 MethodDefinition probeMethods[] = {

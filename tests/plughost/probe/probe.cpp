@@ -127,8 +127,9 @@ MethodDefinition globalMethods[] = {
 };
 
 PropertyDefinition counterProperties[] = {
-    {0, "Value", "Integer", 0, PLUG_FN(CounterValue), PLUG_FN(CounterSetValue), 0, 0, 0, 0},
-    {0, "Label", "String", 0, PLUG_FN(CounterLabel), nullptr, 0, 0, 0, 0},
+    {.name = "Value", .type = "Integer", .flags = kPropertyFlagsNone, .getter = PLUG_FN(CounterValue),
+     .setter = PLUG_FN(CounterSetValue)},
+    {.name = "Label", .type = "String", .flags = kPropertyFlagsNone, .getter = PLUG_FN(CounterLabel)},
 };
 
 MethodDefinition counterMethods[] = {
@@ -173,7 +174,7 @@ void BlockSetAt(MemoryBlockInstance* self, int32_t offset, int32_t value) {
 }
 
 PropertyDefinition blockProperties[] = {
-    {0, "Length", "Integer", 0, PLUG_FN(BlockLength), nullptr, 0, 0, 0, 0},
+    {.name = "Length", .type = "Integer", .flags = kPropertyFlagsNone, .getter = PLUG_FN(BlockLength)},
 };
 
 MethodDefinition blockMethods[] = {
