@@ -3,7 +3,7 @@
 EntryResolver resolverVariable = nullptr;
 
 HostEntry hostEntries[static_cast<int>(Entry::Count)] = {
-#define PLUG_ENTRY_RECORD(name) {#name, nullptr},
+#define PLUG_ENTRY_RECORD(entry, ...) {#entry, nullptr},
     PLUG_HOST_ENTRIES(PLUG_ENTRY_RECORD)
 #undef PLUG_ENTRY_RECORD
 };

@@ -24,50 +24,42 @@ struct HostEntry {
   void* address;  // null until a lookup finds the entry
 };
 
-// Every host entry name the frame knows, in the host's own order. Only some are
-// called; the others are carried so a plug-in can be grown without touching the frame.
-#define PLUG_HOST_ENTRIES(X)                                                            \
-  X(REALinRuntime) X(RuntimeGraphicsDrawLine) X(PluginRegisterMethod)                   \
-  X(PluginRegisterControl) X(PluginRegisterClassExtension) X(PluginRegisterDBEngine)     \
-  X(PluginRegisterDBTable) X(PluginRegisterDBCursor) X(PluginRegisterClass)             \
-  X(StringGetCString) X(StringGetPString) X(PluginInterpretConstantValue)               \
-  X(PluginDefaultControlFont) X(PluginDefaultControlCaption)                            \
-  X(PluginDefaultControlFontSize) X(REALBuildString) X(REALLockObject)                  \
-  X(REALUnlockObject) X(REALLockString) X(REALUnlockString) X(GetInterfaceRoutine)      \
-  X(REALBuildPictureFromPictureDescription) X(lockPictureDescription)                   \
-  X(unlockPictureDescription) X(REALPictureClearCache) X(drawPicturePrimitive)          \
-  X(REALdbCursorFromDBCursor) X(REALdbDatabaseFromDBDatabase) X(GetEventInstance)       \
-  X(GetControlBounds) X(GetControlVisible) X(controlEnabledGetter) X(SetControlVisible) \
-  X(REALGetControlGraphics) X(REALGetWin32Charset) X(FolderItemFromPath)                \
-  X(REALpathFromFolderItem) X(REALGraphicsDC) X(GetControlHWND) X(REALInvalidateControl) \
-  X(REALInvalidateControlRect) X(REALSetSpecialBackground) X(getControlWindow)          \
-  X(getMoviePlayerController) X(getMovieMovie) X(REALenterMovies) X(PluginNewInstance)  \
-  X(PluginMarkSocketUsage) X(socketDirectConnect) X(socketClose)                        \
-  X(pluginSocketReadAll) X(pluginSocketRead) X(SocketWrite) X(socketLastErrorCode)      \
-  X(pluginSocketLookahead) X(socketLookahead) X(socketPoll) X(socketGetEvents)          \
-  X(RegisterDataSourceInterface) X(RegisterDataSource) X(DesignAddDataSource)           \
-  X(RuntimeMsgBox) X(REALBuildPictureFromDIB) X(controlEnabledSetter) X(ctlPosGetter)   \
-  X(ctlPosSetter) X(pluginPictureGraphicsGetter) X(newPicture) X(newMemoryBlock)        \
-  X(memoryBlockGetPtr) X(memoryBlockGetSize) X(PtrToMemoryBlock) X(REALSetAccelerator)  \
-  X(RuntimeRaiseException) X(RegisterPluginVersion)
+// Every host entry a plug-in calls, each with its one signature (the C calling
+// convention): X(entry, result, parameters...). An entry not listed here cannot be
+// called at all, and a call site cannot choose another signature: the arguments
+// convert to these parameter types or the call does not compile. A plug-in that needs
+// another of the host's entries adds its line here.
+#define PLUG_HOST_ENTRIES(X)                                                                  \
+  X(RegisterPluginVersion, void, int32_t version)                                             \
+  X(PluginRegisterMethod, void, MethodDefinition* record)                                     \
+  X(PluginRegisterClass, void, void* classRecord) /* a version 5 or version 3 record */       \
+  X(PluginRegisterClassExtension, void, ClassExtensionDefinition* record)                     \
+  X(REALBuildString, HostString*, const void* text, int32_t length)                           \
+  X(REALLockString, void, HostString* string)                                                 \
+  X(REALUnlockString, void, HostString* string)                                               \
+  X(REALLockObject, void, HostObject* object)                                                 \
+  X(REALUnlockObject, void, HostObject* object)                                               \
+  X(StringGetCString, void*, HostString* string)                                              \
+  X(StringGetPString, void*, HostString* string)                                              \
+  X(PluginNewInstance, HostObject*, const char* className)                                    \
+  X(RuntimeRaiseException, void, HostObject* exception)                                       \
+  X(GetEventInstance, void*, HostObject* instance, uint32_t eventSlot)                        \
+  X(memoryBlockGetPtr, uint8_t*, HostObject* block)                                           \
+  X(memoryBlockGetSize, int32_t, HostObject* block)                                           \
+  X(PtrToMemoryBlock, HostObject*, void* address)
 
 enum class Entry : int {
-#define PLUG_ENTRY_ENUM(name) name,
+#define PLUG_ENTRY_ENUM(entry, ...) entry,
   PLUG_HOST_ENTRIES(PLUG_ENTRY_ENUM)
 #undef PLUG_ENTRY_ENUM
   Count
 };
-static_assert(static_cast<int>(Entry::Count) == 75);
 
 extern HostEntry hostEntries[static_cast<int>(Entry::Count)];
 
 // The entry's address, looked up now if the cache is empty; null if the host lacks it.
 void* HostEntryAddress(Entry entry);
 
-// The signature of every entry a plug-in calls, declared here once (the C calling
-// convention). An entry without a signature cannot be called at all, and a call site
-// cannot choose another signature: the arguments convert to these parameter types or
-// the call does not compile.
 template <Entry E>
 struct EntrySignature;
 
@@ -77,25 +69,7 @@ struct EntrySignature;
     using Return = Result;                               \
     using Function = Result(__cdecl*)(__VA_ARGS__);      \
   };
-
-PLUG_ENTRY_SIGNATURE(PluginRegisterMethod, void, MethodDefinition* record)
-PLUG_ENTRY_SIGNATURE(PluginRegisterClass, void, void* classRecord)  // a version 5 or version 3 record
-PLUG_ENTRY_SIGNATURE(PluginRegisterClassExtension, void, ClassExtensionDefinition* record)
-PLUG_ENTRY_SIGNATURE(RegisterPluginVersion, void, int32_t version)
-PLUG_ENTRY_SIGNATURE(REALBuildString, HostString*, const void* text, int32_t length)
-PLUG_ENTRY_SIGNATURE(REALLockString, void, HostString* string)
-PLUG_ENTRY_SIGNATURE(REALUnlockString, void, HostString* string)
-PLUG_ENTRY_SIGNATURE(REALLockObject, void, HostObject* object)
-PLUG_ENTRY_SIGNATURE(REALUnlockObject, void, HostObject* object)
-PLUG_ENTRY_SIGNATURE(StringGetCString, void*, HostString* string)
-PLUG_ENTRY_SIGNATURE(StringGetPString, void*, HostString* string)
-PLUG_ENTRY_SIGNATURE(PluginNewInstance, HostObject*, const char* className)
-PLUG_ENTRY_SIGNATURE(RuntimeRaiseException, void, HostObject* exception)
-PLUG_ENTRY_SIGNATURE(GetEventInstance, void*, HostObject* instance, uint32_t eventSlot)
-PLUG_ENTRY_SIGNATURE(memoryBlockGetPtr, uint8_t*, HostObject* block)
-PLUG_ENTRY_SIGNATURE(memoryBlockGetSize, int32_t, HostObject* block)
-PLUG_ENTRY_SIGNATURE(PtrToMemoryBlock, HostObject*, void* address)
-
+PLUG_HOST_ENTRIES(PLUG_ENTRY_SIGNATURE)
 #undef PLUG_ENTRY_SIGNATURE
 
 // Calls host entry E; 0 / nil when the host lacks it.

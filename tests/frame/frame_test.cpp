@@ -10,8 +10,6 @@ using host::Value;
 
 namespace {
 
-constexpr int kREALBuildStringIndex = 15;  // position in the frame's entry table
-
 int TimesAsked(const host::Host& h, const std::string& name) {
   const auto& log = h.resolverLog();
   return static_cast<int>(std::count(log.begin(), log.end(), name));
@@ -25,7 +23,7 @@ TEST_F(FrameTest, RegistersVersionThenRecordsInOrder) {
   EXPECT_EQ(host.resolverLog().front(), "RegisterPluginVersion");
   EXPECT_EQ(GlobalDeclarations(host),
             (std::vector<std::string>{"ProbeEcho(s as String) as String", "ProbeLength(s as String) as Integer",
-                                      "ProbeCached(index as Integer) as Integer",
+                                      "ProbeCached(entry as String) as Integer",
                                       "ProbeSetLength(s as String, length as Integer)",
                                       "ProbeWrap(address as Integer, size as Integer) as MemoryBlock",
                                       "ProbeRaise(nil as Integer) as Integer"}));
@@ -37,10 +35,10 @@ TEST_F(FrameTest, RegistersVersionThenRecordsInOrder) {
 TEST_F(FrameTest, FoundEntryIsLookedUpOnce) {
   LoadTestDll("frame_probe");
   host.ClearResolverLog();
-  EXPECT_EQ(host.Call("ProbeCached", {Int(kREALBuildStringIndex)}).AsInt(), 0);
+  EXPECT_EQ(host.Call("ProbeCached", {Str("REALBuildString")}).AsInt(), 0);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(host.Call("ProbeEcho", {Str("abc")}).Text(), "abc");
   EXPECT_EQ(TimesAsked(host, "REALBuildString"), 1);
-  EXPECT_EQ(host.Call("ProbeCached", {Int(kREALBuildStringIndex)}).AsInt(), 1);
+  EXPECT_EQ(host.Call("ProbeCached", {Str("REALBuildString")}).AsInt(), 1);
   EXPECT_EQ(host.entryCalls().at("REALBuildString"), 3);
 }
 
@@ -51,7 +49,7 @@ TEST_F(FrameTest, MissingEntryYieldsNilAndIsAskedAgain) {
   EXPECT_TRUE(host.Call("ProbeEcho", {Str("abc")}).IsNil());
   EXPECT_TRUE(host.Call("ProbeEcho", {Str("abc")}).IsNil());
   EXPECT_EQ(TimesAsked(host, "REALBuildString"), 2);
-  EXPECT_EQ(host.Call("ProbeCached", {Int(kREALBuildStringIndex)}).AsInt(), 0);
+  EXPECT_EQ(host.Call("ProbeCached", {Str("REALBuildString")}).AsInt(), 0);
 }
 
 TEST_F(FrameTest, EntryAnsweredOnSecondRequest) {

@@ -24,9 +24,17 @@ HostString* ProbeEcho(HostString* s) { return BuildHostString(HostStringText(s),
 
 int32_t ProbeLength(HostString* s) { return HostStringLength(s); }
 
-// Whether the entry cache at `index` holds an address.
-int32_t ProbeCached(int32_t index) {
-  return index >= 0 && index < static_cast<int32_t>(Entry::Count) && hostEntries[index].address != nullptr;
+bool SameName(const char* a, const char* b) {
+  while (*a != 0 && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// Whether the entry cache holds an address for the entry of that name.
+int32_t ProbeCached(HostString* name) {
+  for (const HostEntry& e : hostEntries) {
+    if (SameName(e.name, HostStringText(name))) return e.address != nullptr;
+  }
+  return 0;
 }
 
 void ProbeSetLength(HostString* s, int32_t length) { SetHostStringLength(s, length); }
@@ -57,7 +65,7 @@ int32_t ProbePings(HostObject* self) { return Data(self)->pings; }
 MethodDefinition globalMethods[] = {
     {PLUG_FN(ProbeEcho), nullptr, "ProbeEcho(s as String) as String"},
     {PLUG_FN(ProbeLength), nullptr, "ProbeLength(s as String) as Integer"},
-    {PLUG_FN(ProbeCached), nullptr, "ProbeCached(index as Integer) as Integer"},
+    {PLUG_FN(ProbeCached), nullptr, "ProbeCached(entry as String) as Integer"},
     {PLUG_FN(ProbeSetLength), nullptr, "ProbeSetLength(s as String, length as Integer)"},
     {PLUG_FN(ProbeWrap), nullptr, "ProbeWrap(address as Integer, size as Integer) as MemoryBlock"},
     {PLUG_FN(ProbeRaise), nullptr, "ProbeRaise(nil as Integer) as Integer"},
