@@ -12,7 +12,6 @@
 // The bit-field global methods: raw addresses as Integers, Booleans as 32-bit slots
 // (any non-zero value is True), Boolean results 1 or 0.
 
-extern "C" {
 int32_t BitfieldBit(int32_t address, int32_t sizeOfBitfield, int32_t bitNum);
 void BitfieldSet(int32_t address, int32_t sizeOfBitfield, int32_t bitNum, int32_t val);
 void BitfieldClear(int32_t address, int32_t sizeOfBitfield);
@@ -30,7 +29,6 @@ int32_t BitfieldFind(int32_t address, int32_t sizeOfBitfield, int32_t startBit, 
 int32_t BitfieldCompare(int32_t srcAddr1, int32_t sizeOfBitfield, int32_t srcAddr2);
 void BitfieldCopyBits(int32_t srcAddr, int32_t srcBitOfs, int32_t destAddr, int32_t destBitOfs, int32_t bitsToCopy);
 void BitfieldClearBits(int32_t address, int32_t bitOfs, int32_t bits);
-}
 
 // ============================================================ bit_set.cpp
 // The QorBitSet class: a fixed number of bits kept in the text of a host string the
@@ -46,7 +44,6 @@ static_assert(sizeof(BitSetData) == 12);
 
 extern ClassDefinition3 bitSetClass;
 
-extern "C" {
 void BitSetDestructor(HostObject* self);
 int32_t BitSetBits(HostObject* self);
 int32_t BitSetSize(HostObject* self);
@@ -77,4 +74,3 @@ void BitSetShift(HostObject* self, int32_t shiftCount);
 void BitSetClearBits(HostObject* self, int32_t startBit, int32_t numBits);
 void BitSetCopyBitsWithin(HostObject* self, int32_t srcBitNum, int32_t destBitNum, int32_t numBits);
 void BitSetCopyBits(HostObject* self, HostObject* source, int32_t srcBitNum, int32_t destBitNum, int32_t numBits);
-}

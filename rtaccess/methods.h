@@ -18,14 +18,12 @@ struct CallbackData {
   uint32_t reserved;
 };
 
-extern "C" {
 void CallbackConstructor(void* instance);
 int32_t CallbackGetAddress(void* instance);
 void CallbackSetAddress(void* instance, int32_t value);
 // Func0 to Func7 and Sub0 to Sub7. The caller removes its own arguments, so one
 // function serves every arity; the Sub forms ignore the result.
 int32_t CallbackMethod(void* instance);
-}
 
 // ============================================================ surfaces/
 // The members rtaccess adds to the host's RGBSurface class (the instance first) and the
@@ -37,8 +35,6 @@ int32_t CallbackMethod(void* instance);
 
 // A surface's pixels as the kernels walk them.
 inline SurfacePixels PixelsOf(const RGBSurfaceInstance* s) { return {s->baseAddress, s->rowBytes}; }
-
-extern "C" {
 
 // --- properties
 int32_t SurfaceGetDepth(const RGBSurfaceInstance* self);
@@ -79,7 +75,6 @@ void ClearRect(RGBSurfaceInstance* self, int32_t left, int32_t top, int32_t widt
 
 // Window.RGBSurface: always nil here.
 HostObject* WindowGetRGBSurface(HostObject* window);
-}
 
 // ============================================================ runtime/
 // The global methods of rtaccess's runtime access: what the host calls for each of
@@ -90,8 +85,6 @@ HostObject* WindowGetRGBSurface(HostObject* window);
 // form receives exactly what its object form would. Addresses given by user code are
 // trusted: reading and writing where they point is the feature. Only the nil and zero
 // tests listed here are made.
-
-extern "C" {
 
 // --- references and addresses ---
 // ObjectToAddr, StringToAddr: the reference itself as an Integer (0 for nil).
@@ -158,4 +151,3 @@ int32_t ObjectSize(const HostObject* x);
 MemoryBlockInstance* ObjectData(HostObject* x);
 HostObject* ObjectSelf(const HostObject* x);
 int32_t ObjectAddrSelf(const HostObject* x);
-}
