@@ -6,32 +6,24 @@
 
 #include <algorithm>
 
+#include "host/pe_bytes.h"
+
 namespace pe {
 namespace {
 
 constexpr uint32_t kVersionType = 16;
 constexpr uint32_t kFixedInfoSignature = 0xFEEF04BD;
 
-class Bytes {
- public:
-  explicit Bytes(const std::vector<uint8_t>& b) : b_(b) {}
-  bool Has(uint64_t at, uint64_t n) const { return at + n <= b_.size(); }
-  uint16_t U16(uint64_t at) const { return Has(at, 2) ? static_cast<uint16_t>(b_[at] | b_[at + 1] << 8) : 0; }
-  uint32_t U32(uint64_t at) const { return U16(at) | static_cast<uint32_t>(U16(at + 2)) << 16; }
-  // UTF-16 text from `at`, up to a NUL or `end`; returns the offset after the NUL.
-  uint64_t Text(uint64_t at, uint64_t end, std::string& out) const {
-    out.clear();
-    for (; at + 2 <= end && Has(at, 2); at += 2) {
-      const uint16_t c = U16(at);
-      if (c == 0) return at + 2;
-      out += c < 0x80 ? static_cast<char>(c) : '?';
-    }
-    return end;
+// UTF-16 text from `at`, up to a NUL or `end`; returns the offset after the NUL.
+uint64_t Text(const Bytes& b, uint64_t at, uint64_t end, std::string& out) {
+  out.clear();
+  for (; at + 2 <= end && b.Has(at, 2); at += 2) {
+    const uint16_t c = b.U16(at);
+    if (c == 0) return at + 2;
+    out += c < 0x80 ? static_cast<char>(c) : '?';
   }
-
- private:
-  const std::vector<uint8_t>& b_;
-};
+  return end;
+}
 
 uint64_t Align4(uint64_t at) { return (at + 3) & ~uint64_t{3}; }
 
@@ -59,7 +51,7 @@ void ReadStrings(const Bytes& b, uint64_t at, uint64_t end, int depth, std::map<
     const uint16_t type = b.U16(at + 4);
     if (length < 6 || at + length > end) return;
     std::string key;
-    const uint64_t value = Align4(b.Text(at + 6, at + length, key));
+    const uint64_t value = Align4(Text(b, at + 6, at + length, key));
     if (depth == 0 && key == "StringFileInfo") {
       ReadStrings(b, value, at + length, 1, out);
     } else if (depth == 1) {
@@ -67,7 +59,7 @@ void ReadStrings(const Bytes& b, uint64_t at, uint64_t end, int depth, std::map<
       return;
     } else if (depth == 2 && type == 1) {
       std::string text;
-      b.Text(value, std::min<uint64_t>(at + length, value + uint64_t{valueLength} * 2), text);
+      Text(b, value, std::min<uint64_t>(at + length, value + uint64_t{valueLength} * 2), text);
       out.emplace(key, text);
     }
     at = Align4(at + length);
@@ -95,7 +87,7 @@ bool ReadVersionInfo(const std::vector<uint8_t>& bytes, const Image& image, Vers
   const uint16_t length = b.U16(at);
   const uint16_t valueLength = b.U16(at + 2);
   std::string key;
-  const uint64_t fixed = Align4(b.Text(at + 6, end, key));
+  const uint64_t fixed = Align4(Text(b, at + 6, end, key));
   if (key != "VS_VERSION_INFO" || length > end - at || valueLength < 52 || b.U32(fixed) != kFixedInfoSignature) {
     return false;
   }
