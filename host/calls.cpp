@@ -25,35 +25,46 @@ bool Host::Accepts(const TypeRef& type, const Value& v, bool exact) const {
   return false;
 }
 
-const MemberInfo* Host::PickOverload(const std::vector<const MemberInfo*>& candidates, const std::vector<Value>& args,
-                                     bool assignment) const {
+int Host::FittingForm(const std::vector<const Declaration*>& forms, const std::vector<Value>& args) const {
   for (bool exact : {true, false}) {
-    for (const MemberInfo* m : candidates) {
-      if (m->decl.params.size() != args.size()) continue;
-      if (assignment && m->setter == 0) continue;
+    for (size_t f = 0; f < forms.size(); ++f) {
+      const std::vector<Parameter>& params = forms[f]->params;
+      if (params.size() != args.size()) continue;
       bool ok = true;
-      for (size_t i = 0; i < args.size() && ok; ++i) ok = Accepts(m->decl.params[i].type, args[i], exact);
-      if (ok) return m;
+      for (size_t i = 0; i < args.size() && ok; ++i) ok = Accepts(params[i].type, args[i], exact);
+      if (ok) return static_cast<int>(f);
     }
   }
-  return nullptr;
+  return -1;
+}
+
+std::vector<const MemberInfo*> Host::Overloads(const ObjectRec* self, const std::string& name) const {
+  std::vector<const MemberInfo*> out;
+  if (self == nullptr) {
+    for (const MemberInfo& m : globals_) {
+      if (SameName(m.decl.name, name)) out.push_back(&m);
+    }
+    return out;
+  }
+  for (ClassInfo* c = const_cast<Host*>(this)->ClassOf(self); c; c = c->super) {
+    for (const MemberInfo& m : c->methods) {
+      if (SameName(m.decl.name, name)) out.push_back(&m);
+    }
+  }
+  return out;
 }
 
 const MemberInfo* Host::FindMethod(const ObjectRec* self, const std::string& name, const std::vector<Value>& args,
                                    bool assignment) const {
-  std::vector<const MemberInfo*> candidates;
-  if (self == nullptr) {
-    for (const MemberInfo& m : globals_) {
-      if (SameName(m.decl.name, name)) candidates.push_back(&m);
-    }
-  } else {
-    for (ClassInfo* c = const_cast<Host*>(this)->ClassOf(self); c; c = c->super) {
-      for (const MemberInfo& m : c->methods) {
-        if (SameName(m.decl.name, name)) candidates.push_back(&m);
-      }
-    }
+  std::vector<const MemberInfo*> members;
+  std::vector<const Declaration*> forms;
+  for (const MemberInfo* m : Overloads(self, name)) {
+    if (assignment && m->setter == 0) continue;
+    members.push_back(m);
+    forms.push_back(&m->decl);
   }
-  return PickOverload(candidates, args, assignment);
+  const int fit = FittingForm(forms, args);
+  return fit < 0 ? nullptr : members[fit];
 }
 
 const PropertyInfo* Host::FindProperty(const ObjectRec* self, const std::string& name) const {

@@ -171,8 +171,16 @@ class Host {
   void AssignMethod(const Value& self, const std::string& method, const std::vector<Value>& args, const Value& value);
   Value Get(const Value& self, const std::string& property);
   void Set(const Value& self, const std::string& property, const Value& value);
-  // Finds the member an ordinary call would use; null if none fits. With `self` null
-  // the global methods are searched.
+  // The methods a call of `name` may mean, in the order the host tries them: the global
+  // methods (self null), or those of self's class and then of each super class.
+  std::vector<const MemberInfo*> Overloads(const ObjectRec* self, const std::string& name) const;
+  // Which of `forms` a call with `args` uses: the first whose parameters take the
+  // arguments as they are, else the first that takes them with the conversions an
+  // ordinary call allows (AcceptsValue); -1 if none does. The one rule of overloads,
+  // for the plug-ins' methods and for whatever else is called by declaration.
+  int FittingForm(const std::vector<const Declaration*>& forms, const std::vector<Value>& args) const;
+  // The member an ordinary call would use (FittingForm over Overloads, only those with
+  // a setter for an assignment); null if none fits.
   const MemberInfo* FindMethod(const ObjectRec* self, const std::string& name, const std::vector<Value>& args,
                                bool assignment) const;
   const PropertyInfo* FindProperty(const ObjectRec* self, const std::string& name) const;
@@ -236,8 +244,6 @@ class Host {
   void DestroyObject(ObjectRec* o);
   void DefineBuiltinClasses();
   bool Accepts(const TypeRef& type, const Value& v, bool exact) const;
-  const MemberInfo* PickOverload(const std::vector<const MemberInfo*>& candidates, const std::vector<Value>& args,
-                                 bool assignment) const;
   void AddMembers(ClassInfo* cls, ClassDefRec* rec, LoadedPlugin* plugin, Registration& reg);
 
   Options options_;

@@ -95,19 +95,10 @@ std::string Builtins::ArgumentMismatch(const Entry& e, const std::vector<Value>&
   for (size_t i = 0; i < args.size(); ++i) {
     const host::TypeRef& type = params[i].type;
     const Value& a = args[i];
-    bool ok = false;
-    switch (type.kind) {
-      case host::TypeKind::Integer: ok = a.kind() == Value::Kind::Integer; break;
-      case host::TypeKind::Boolean: ok = a.kind() == Value::Kind::Boolean; break;
-      case host::TypeKind::String: ok = a.kind() == Value::Kind::String || a.kind() == Value::Kind::Nil; break;
-      case host::TypeKind::Object:
-        // "Object" takes nil too; a named class only an instance of it.
-        ok = host::SameName(type.name, "Object") ? a.IsNil() || a.obj() != nullptr
-                                                 : a.obj() && host_.IsA(host_.ClassOf(a.obj()), type.name);
-        break;
-      default: break;
-    }
-    if (!ok) {
+    // What the host passes to a plug-in's parameter, but for nil where a named class is
+    // declared: the builtins read through such an argument, so it must be an instance.
+    const bool instanceNeeded = type.kind == host::TypeKind::Object && !host::SameName(type.name, "Object");
+    if (!host_.AcceptsValue(type, a) || (instanceNeeded && a.obj() == nullptr)) {
       return e.decl.name + ": " + params[i].name + " must be " + WithArticle(type.name) + ", not " + KindName(a) +
              " (" + e.decl.text + ")";
     }
@@ -116,18 +107,24 @@ std::string Builtins::ArgumentMismatch(const Entry& e, const std::vector<Value>&
 }
 
 Value Builtins::Call(const std::string& name, const std::vector<Value>& args) {
-  // The first form the arguments fit; if none does, why the first form of the name
-  // with as many parameters as there are arguments (else the first form) does not.
-  const Entry* first = nullptr;
+  // The form the host's rule of overloads picks; if none fits, why the first form of
+  // the name with as many parameters as there are arguments (else the first form)
+  // does not.
+  std::vector<const Entry*> forms;
+  std::vector<const host::Declaration*> declarations;
   const Entry* sameCount = nullptr;
   for (const Entry& e : entries_) {
     if (!host::SameName(e.decl.name, name)) continue;
-    if (ArgumentMismatch(e, args).empty()) return (this->*(e.run))(args);
-    if (first == nullptr) first = &e;
+    forms.push_back(&e);
+    declarations.push_back(&e.decl);
     if (sameCount == nullptr && e.decl.params.size() == args.size()) sameCount = &e;
   }
-  if (first == nullptr) throw StatementError("unknown builtin " + name);
-  throw StatementError(ArgumentMismatch(sameCount ? *sameCount : *first, args));
+  if (forms.empty()) throw StatementError("unknown builtin " + name);
+  const int fit = host_.FittingForm(declarations, args);
+  const Entry& chosen = fit >= 0 ? *forms[fit] : sameCount ? *sameCount : *forms.front();
+  const std::string mismatch = ArgumentMismatch(chosen, args);
+  if (!mismatch.empty()) throw StatementError(mismatch);
+  return (this->*(chosen.run))(args);
 }
 
 void Builtins::Reserve(int64_t bytes, const char* what) {

@@ -32,24 +32,6 @@ std::string ArgumentKinds(const std::vector<Value>& args) {
   return s + ")";
 }
 
-// The methods a call of `name` could mean: the global ones (self null) or those of
-// self's class and its super classes.
-std::vector<const host::MemberInfo*> Candidates(host::Host& h, const host::ObjectRec* self, const std::string& name) {
-  std::vector<const host::MemberInfo*> out;
-  if (self == nullptr) {
-    for (const host::MemberInfo& m : h.globalMethods()) {
-      if (host::SameName(m.decl.name, name)) out.push_back(&m);
-    }
-    return out;
-  }
-  for (const host::ClassInfo* c = h.ClassOf(self); c; c = c->super) {
-    for (const host::MemberInfo& m : c->methods) {
-      if (host::SameName(m.decl.name, name)) out.push_back(&m);
-    }
-  }
-  return out;
-}
-
 // Why no form of a method fits a call: the argument count, the types, or the
 // missing assignment form. `shown` is how the method is named ("Kind", "Counter.Item").
 std::string Mismatch(const std::string& shown, const std::vector<const host::MemberInfo*>& all,
@@ -204,7 +186,7 @@ void Session::ReleaseHeld(size_t keep) {
 
 Value Session::CallNamed(const std::string& name, const std::vector<Value>& args) {
   if (builtins_.Has(name)) return builtins_.Call(name, args);
-  const std::vector<const host::MemberInfo*> all = Candidates(host_, nullptr, name);
+  const std::vector<const host::MemberInfo*> all = host_.Overloads(nullptr, name);
   if (all.empty()) {
     if (variables_.count(Lower(name))) throw StatementError(name + " is a variable, not a method");
     throw StatementError("unknown method " + name);
@@ -223,7 +205,7 @@ Value Session::Member(const Expr& e) {
     return OnHost([&] { return host_.Get(self, e.text); }, shown);
   }
   const std::vector<Value> args = EvalArgs(e);
-  const std::vector<const host::MemberInfo*> all = Candidates(host_, self.obj(), e.text);
+  const std::vector<const host::MemberInfo*> all = host_.Overloads(self.obj(), e.text);
   if (all.empty()) {
     throw StatementError(self.ClassName() + " has no " + (e.hasArgs ? "method " : "property or method ") + e.text);
   }
@@ -258,7 +240,7 @@ Value Session::Eval(const Expr& e) {
     case Expr::Kind::Nil: return Value::Nil();
     case Expr::Kind::Name: {
       if (const Value* v = FindVariable(e.text)) return *v;
-      if (!builtins_.Has(e.text) && Candidates(host_, nullptr, e.text).empty()) {
+      if (!builtins_.Has(e.text) && host_.Overloads(nullptr, e.text).empty()) {
         throw StatementError("unknown name " + e.text + " (neither a variable nor a method)");
       }
       return CallNamed(e.text, {});
@@ -288,7 +270,7 @@ void Session::Assign(const Statement& st) {
     if (builtins_.Has(t.text)) throw StatementError(t.text + " has no assignment form");
     const std::vector<Value> args = EvalArgs(t);
     const Value value = Argument(st.value);
-    const std::vector<const host::MemberInfo*> all = Candidates(host_, nullptr, t.text);
+    const std::vector<const host::MemberInfo*> all = host_.Overloads(nullptr, t.text);
     if (all.empty()) throw StatementError("unknown method " + t.text);
     const host::MemberInfo* m = host_.FindMethod(nullptr, t.text, args, true);
     if (m == nullptr) throw StatementError(Mismatch(t.text, all, args, true));
@@ -310,7 +292,7 @@ void Session::Assign(const Statement& st) {
   }
   const std::vector<Value> args = EvalArgs(t);
   const Value value = Argument(st.value);
-  const std::vector<const host::MemberInfo*> all = Candidates(host_, self.obj(), t.text);
+  const std::vector<const host::MemberInfo*> all = host_.Overloads(self.obj(), t.text);
   if (all.empty()) throw StatementError(self.ClassName() + " has no property or method " + t.text);
   const host::MemberInfo* m = host_.FindMethod(self.obj(), t.text, args, true);
   if (m == nullptr) throw StatementError(Mismatch(shown, all, args, true));
