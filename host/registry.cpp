@@ -132,6 +132,7 @@ void Host::AddMembers(ClassInfo* cls, ClassDefRec* rec, LoadedPlugin* plugin, Re
       ledger_.Complain(where + "bad declaration \"" + (r.declaration ? r.declaration : "(null)") + "\": " + error);
       continue;
     }
+    if (r.function == 0) ledger_.Complain(where + "no function for " + m.decl.text);
     m.function = r.function;
     m.setter = r.setter;
     m.record = &r;

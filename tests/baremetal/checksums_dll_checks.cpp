@@ -15,16 +15,6 @@ namespace {
 constexpr int32_t kMostLength = 600;
 constexpr int32_t kLongLength = 100000;
 
-const char* const kCcittInMem = "CRC_CCITTInMem(address as Integer, length as Integer) as Integer";
-const char* const kCrc32InMem = "CRC_32InMem(address as Integer, length as Integer) as Integer";
-const char* const kVantorInMem = "CRC_VantorInMem(bitWidth as Integer, address as Integer, length as Integer) as String";
-const char* const kCcittOfStr = "CRC_CCITTOfStr(s as String) as Integer";
-const char* const kCrc32OfStr = "CRC_32OfStr(s as String) as Integer";
-const char* const kVantorOfStr = "CRC_VantorOfStr(bitWidth as Integer, s as String) as String";
-const char* const kBlockCcitt = "CRC_CCITT(offset as Integer, numBytes as Integer) as Integer";
-const char* const kBlockCrc32 = "CRC_32(offset as Integer, numBytes as Integer) as Integer";
-const char* const kBlockVantor = "CRC_Vantor(bitWidth as Integer, offset as Integer, numBytes as Integer) as String";
-
 constexpr int32_t kPrefixWidths[] = {16, 33, 64};
 constexpr int32_t kEveryWidthLengths[] = {0, 1, 9, 255, 256, 257, kMostLength};
 
@@ -81,13 +71,14 @@ uint64_t RegisterOf(uint32_t string) {
 }  // namespace
 
 void CheckChecksumsDll(const LoadedPlugin& dll, Tally& t) {
-  const uint32_t ccitt = Need(t, dll, nullptr, kCcittInMem), crc32 = Need(t, dll, nullptr, kCrc32InMem);
-  const uint32_t vantor = Need(t, dll, nullptr, kVantorInMem);
-  const uint32_t ccittStr = Need(t, dll, nullptr, kCcittOfStr), crc32Str = Need(t, dll, nullptr, kCrc32OfStr);
-  const uint32_t vantorStr = Need(t, dll, nullptr, kVantorOfStr);
-  const uint32_t blockCcitt = Need(t, dll, "MemoryBlock", kBlockCcitt);
-  const uint32_t blockCrc32 = Need(t, dll, "MemoryBlock", kBlockCrc32);
-  const uint32_t blockVantor = Need(t, dll, "MemoryBlock", kBlockVantor);
+  const uint32_t ccitt = Need(t, dll, nullptr, "CRC_CCITTInMem", 2), crc32 = Need(t, dll, nullptr, "CRC_32InMem", 2);
+  const uint32_t vantor = Need(t, dll, nullptr, "CRC_VantorInMem", 3);
+  const uint32_t ccittStr = Need(t, dll, nullptr, "CRC_CCITTOfStr", 1);
+  const uint32_t crc32Str = Need(t, dll, nullptr, "CRC_32OfStr", 1);
+  const uint32_t vantorStr = Need(t, dll, nullptr, "CRC_VantorOfStr", 2);
+  const uint32_t blockCcitt = Need(t, dll, "MemoryBlock", "CRC_CCITT", 2);
+  const uint32_t blockCrc32 = Need(t, dll, "MemoryBlock", "CRC_32", 2);
+  const uint32_t blockVantor = Need(t, dll, "MemoryBlock", "CRC_Vantor", 3);
   if (!(ccitt && crc32 && vantor && ccittStr && crc32Str && vantorStr && blockCcitt && blockCrc32 && blockVantor)) {
     return;
   }
@@ -165,5 +156,5 @@ void CheckChecksumsDll(const LoadedPlugin& dll, Tally& t) {
 }
 
 void ProbeChecksumsDll(const LoadedPlugin& dll) {
-  Call(RegisteredFunction(dll, nullptr, kCrc32InMem), Ref().data, 4096);
+  Call(ListedFunction(dll, nullptr, "CRC_32InMem", 2), Ref().data, 4096);
 }

@@ -1,6 +1,6 @@
 // The shipped DLLs as GRUB hands them over (one module each, named by the text after
-// the file on its module line). Every DLL is loaded and registered once and what it
-// registered is counted; then checksums, plugin and rtaccess are loaded afresh under
+// the file on its module line). Every DLL of the golden listings is loaded and
+// registered once and what it registered is counted against its listing; then checksums, plugin and rtaccess are loaded afresh under
 // each vector state the processor offers (XCR0 with AVX-512 state, with AVX state,
 // with SSE state only), so their own dispatch picks each of its wide tiers in turn,
 // and their functions are checked against the reference paths built into the image.
@@ -17,26 +17,24 @@
 #include "checksums/kernels/crc_engines.h"
 #include "plugin/kernels/bit_fields.h"
 #include "rtaccess/kernels/pixel_rows_tiers.h"
+#include "listed_declarations.h"
 #include "tests/baremetal/dll_families.h"
 #include "tests/baremetal/machine.h"
 
 namespace {
 
-struct Shipped {
+// The DLLs whose functions are checked against the image's reference paths; every
+// DLL of the golden listings is loaded and its registration counted.
+struct Checked {
   const char* name;
-  int32_t version;
-  uint32_t globalMethods, classes, extensions;
   void (*check)(const LoadedPlugin&, Tally&);
   void (*probe)(const LoadedPlugin&);
 };
-constexpr Shipped kShipped[] = {
-    {"rtaccess.dll", 5, 61, 1, 2, CheckRtaccessDll, ProbeRtaccessDll},
-    {"checksums.dll", 5, 6, 0, 1, CheckChecksumsDll, ProbeChecksumsDll},
-    {"blockext.dll", 5, 4, 0, 1, nullptr, nullptr},
-    {"plugin.dll", 3, 28, 1, 0, CheckPluginDll, ProbePluginDll},
-    {"inputtap.dll", 5, 2, 2, 0, nullptr, nullptr},
+constexpr Checked kChecked[] = {
+    {"rtaccess.dll", CheckRtaccessDll, ProbeRtaccessDll},
+    {"checksums.dll", CheckChecksumsDll, ProbeChecksumsDll},
+    {"plugin.dll", CheckPluginDll, ProbePluginDll},
 };
-constexpr int kShippedCount = sizeof(kShipped) / sizeof(kShipped[0]);
 
 struct VectorState {
   uint32_t xcr0;
@@ -102,7 +100,7 @@ const char* EncodingOf(const uint8_t* code) {
 
 // Runs the probe with each vector state below `xcr0` switched off in turn; the
 // encoding of the first instruction that traps, kPlainCode if none did.
-const char* ProbeEncoding(const LoadedPlugin& dll, const Shipped& s, uint32_t xcr0, Tally& t) {
+const char* ProbeEncoding(const LoadedPlugin& dll, const Checked& s, uint32_t xcr0, Tally& t) {
   const char* found = kPlainCode;
   for (uint32_t lower : {kXcr0Avx, kXcr0Sse}) {
     if ((xcr0 & lower) != lower || xcr0 == lower) continue;
@@ -122,15 +120,15 @@ const char* ProbeEncoding(const LoadedPlugin& dll, const Shipped& s, uint32_t xc
   return found;
 }
 
-bool Load(const MultibootModule* modules, uint32_t count, const Shipped& s, LoadedPlugin& out, Tally& t) {
-  const MultibootModule* m = FindModule(modules, count, s.name);
+bool Load(const MultibootModule* modules, uint32_t count, const char* name, LoadedPlugin& out, Tally& t) {
+  const MultibootModule* m = FindModule(modules, count, name);
   if (!t.Expect(m != nullptr)) {
-    Printf("FAIL %s %s: no module %s\n", t.family, t.tier, s.name);
+    Printf("FAIL %s %s: no module %s\n", t.family, t.tier, name);
     return false;
   }
   const char* error = nullptr;
-  if (!t.Expect(LoadPlugin(s.name, reinterpret_cast<const uint8_t*>(m->start), m->end - m->start, out, error))) {
-    Printf("FAIL %s %s: %s: %s\n", t.family, t.tier, s.name, error);
+  if (!t.Expect(LoadPlugin(name, reinterpret_cast<const uint8_t*>(m->start), m->end - m->start, out, error))) {
+    Printf("FAIL %s %s: %s: %s\n", t.family, t.tier, name, error);
     return false;
   }
   return true;
@@ -138,10 +136,22 @@ bool Load(const MultibootModule* modules, uint32_t count, const Shipped& s, Load
 
 }  // namespace
 
-uint32_t Need(Tally& t, const LoadedPlugin& dll, const char* className, const char* declaration) {
-  const uint32_t fn = RegisteredFunction(dll, className, declaration);
-  if (!t.Expect(fn != 0)) Printf("FAIL %s %s: not registered: %s%s%s\n", t.family, t.tier, className ? className : "",
-                                 className ? "." : "", declaration);
+uint32_t ListedFunction(const LoadedPlugin& dll, const char* className, const char* name, uint32_t parameters) {
+  for (const ListedMethod& m : kListedMethods) {
+    if (SameText(m.file, dll.name) && SameText(m.owner, className ? className : "") && SameText(m.name, name) &&
+        m.parameters == parameters) {
+      return RegisteredFunction(dll, className, m.declaration);
+    }
+  }
+  return 0;
+}
+
+uint32_t Need(Tally& t, const LoadedPlugin& dll, const char* className, const char* name, uint32_t parameters) {
+  const uint32_t fn = ListedFunction(dll, className, name, parameters);
+  if (!t.Expect(fn != 0)) {
+    Printf("FAIL %s %s: not listed or not registered: %s%s%s with %u parameters\n", t.family, t.tier,
+           className ? className : "", className ? "." : "", name, parameters);
+  }
   return fn;
 }
 
@@ -149,17 +159,17 @@ void RunDllChecks(const MultibootModule* modules, uint32_t count) {
   Printf("modules: %u\n", count);
   // Registration of every DLL: the interface version and how many records of each kind.
   Tally& registration = NewTally("dll", "registration");
-  for (const Shipped& s : kShipped) {
+  for (const ListedDll& listed : kListedDlls) {
     auto* dll = static_cast<LoadedPlugin*>(TakeMemory(sizeof(LoadedPlugin)));
     RunChecks(registration, [&] {
       NoteCase("loading and registering a DLL");
-      if (!Load(modules, count, s, *dll, registration)) return;
-      Printf("  %s: version %d, %u global methods, %u classes, %u extensions\n", s.name, dll->version,
+      if (!Load(modules, count, listed.file, *dll, registration)) return;
+      Printf("  %s: version %d, %u global methods, %u classes, %u extensions\n", listed.file, dll->version,
              dll->globalMethods, dll->classes, dll->extensions);
-      EXPECT_SAME(registration, dll->version, s.version, "%s version", s.name);
-      EXPECT_SAME(registration, dll->globalMethods, s.globalMethods, "%s global methods", s.name);
-      EXPECT_SAME(registration, dll->classes, s.classes, "%s classes", s.name);
-      EXPECT_SAME(registration, dll->extensions, s.extensions, "%s class extensions", s.name);
+      EXPECT_SAME(registration, dll->version, listed.interfaceVersion, "%s version", listed.file);
+      EXPECT_SAME(registration, dll->globalMethods, listed.globalMethods, "%s global methods", listed.file);
+      EXPECT_SAME(registration, dll->classes, listed.classes, "%s classes", listed.file);
+      EXPECT_SAME(registration, dll->extensions, listed.extensions, "%s class extensions", listed.file);
     });
   }
 
@@ -167,13 +177,12 @@ void RunDllChecks(const MultibootModule* modules, uint32_t count) {
   for (const VectorState& state : kStates) {
     if ((widest & state.xcr0) != state.xcr0) continue;
     WriteXcr0(state.xcr0);
-    for (const Shipped& s : kShipped) {
-      if (s.check == nullptr) continue;
+    for (const Checked& s : kChecked) {
       Tally& t = NewTally(s.name, state.label);
       auto* dll = static_cast<LoadedPlugin*>(TakeMemory(sizeof(LoadedPlugin)));
       RunChecks(t, [&] {
         NoteCase("loading and registering the DLL");
-        if (!Load(modules, count, s, *dll, t)) return;
+        if (!Load(modules, count, s.name, *dll, t)) return;
         s.check(*dll, t);
         const Expected e = ExpectedTier(s.name, FeaturesUnder(state.xcr0));
         NoteCase("finding the DLL's tier");

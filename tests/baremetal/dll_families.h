@@ -15,5 +15,12 @@ void ProbeChecksumsDll(const LoadedPlugin& dll);
 void ProbePluginDll(const LoadedPlugin& dll);
 void ProbeRtaccessDll(const LoadedPlugin& dll);
 
-// A registered function that must exist: counts a failure (and returns 0) when missing.
-uint32_t Need(Tally& t, const LoadedPlugin& dll, const char* className, const char* declaration);
+// The function the DLL registered for the method its golden listing names by owner
+// (className null for a global method), name and parameter count: the declaration is
+// the listing's (listed_declarations.h, generated from tests/plughost/golden/). 0 if
+// the listing has no such method or the DLL did not register it.
+uint32_t ListedFunction(const LoadedPlugin& dll, const char* className, const char* name, uint32_t parameters);
+
+// The same for a function the checks cannot do without: counts a failure (and returns
+// 0) when it is missing.
+uint32_t Need(Tally& t, const LoadedPlugin& dll, const char* className, const char* name, uint32_t parameters);

@@ -35,31 +35,15 @@ Memory& Buffers() {
 
 uint32_t BytesOf(int32_t n) { return n <= 0 ? 0 : static_cast<uint32_t>((n + 7) >> 3); }
 
+// The combining methods, each of four parameters: two sources, the size, the destination.
 struct Combination {
-  const char* declaration;
+  const char* name;
   Op op;
 };
 const Combination kCombinations[] = {
-    {"BitfieldAnd(srcAddr1 as Integer, sizeOfBitfield as Integer, srcAddr2 as Integer, destAddr as Integer)", Op::And},
-    {"BitfieldOr(srcAddr1 as Integer, sizeOfBitfield as Integer, srcAddr2 as Integer, destAddr as Integer)", Op::Or},
-    {"BitfieldXOr(srcAddr1 as Integer, sizeOfBitfield as Integer, srcAddr2 as Integer, destAddr as Integer)", Op::XOr},
-    {"BitfieldNOr(srcAddr1 as Integer, sizeOfBitfield as Integer, srcAddr2 as Integer, destAddr as Integer)", Op::NOr},
-    {"BitfieldNAnd(srcAddr1 as Integer, sizeOfBitfield as Integer, srcAddr2 as Integer, destAddr as Integer)",
-     Op::NAnd},
-    {"BitfieldDiff(srcAddr1 as Integer, sizeOfBitfield as Integer, srcAddr2 as Integer, destAddr as Integer)", Op::Diff},
+    {"BitfieldAnd", Op::And}, {"BitfieldOr", Op::Or},     {"BitfieldXOr", Op::XOr},
+    {"BitfieldNOr", Op::NOr}, {"BitfieldNAnd", Op::NAnd}, {"BitfieldDiff", Op::Diff},
 };
-const char* const kNot = "BitfieldNot(address as Integer, sizeOfBitfield as Integer)";
-const char* const kEmpty = "BitfieldEmpty(address as Integer, sizeOfBitfield as Integer) as Boolean";
-const char* const kCopy = "BitfieldCopy(srcAddr as Integer, sizeOfBitfield as Integer, destAddr as Integer)";
-const char* const kShift = "BitfieldShift(address as Integer, sizeOfBitfield as Integer, shiftCount as Integer)";
-const char* const kFind =
-    "BitfieldFind(address as Integer, sizeOfBitfield as Integer, startBit as Integer, value as Boolean) as Integer";
-const char* const kCompare =
-    "BitfieldCompare(srcAddr1 as Integer, sizeOfBitfield as Integer, srcAddr2 as Integer) as Integer";
-const char* const kCopyBits =
-    "BitfieldCopyBits(srcAddr as Integer, srcBitOfs as Integer, destAddr as Integer, destBitOfs as Integer, "
-    "bitsToCopy as Integer)";
-const char* const kClearBits = "BitfieldClearBits(address as Integer, bitOfs as Integer, bits as Integer)";
 
 // Sparse fields half the time, so searches and comparisons run long.
 void FillField(Random& rng, uint8_t* p, uint32_t size) {
@@ -71,32 +55,27 @@ void FillField(Random& rng, uint8_t* p, uint32_t size) {
 }
 
 void CheckIntegerFunctions(const LoadedPlugin& dll, Tally& t) {
+  // Functions of two Integers.
   struct Binary {
-    const char* declaration;
+    const char* name;
     int32_t (*reference)(int32_t, int32_t);
   };
   const Binary binaries[] = {
-      {"ArithmeticShift(value as Integer, count as Integer) as Integer", ArithmeticShift},
-      {"LogicalShift(value as Integer, count as Integer) as Integer", LogicalShift},
-      {"BitIncl(value as Integer, bitNumber as Integer) as Integer", BitIncl},
-      {"BitExcl(value as Integer, bitNumber as Integer) as Integer", BitExcl},
-      {"BitwiseDiff(val1 as Integer, val2 as Integer) as Integer", BitwiseDiff},
-      {"BitwiseNOr(val1 as Integer, val2 as Integer) as Integer", BitwiseNOr},
-      {"BitwiseNAnd(val1 as Integer, val2 as Integer) as Integer", BitwiseNAnd},
+      {"ArithmeticShift", ArithmeticShift}, {"LogicalShift", LogicalShift}, {"BitIncl", BitIncl},
+      {"BitExcl", BitExcl},                 {"BitwiseDiff", BitwiseDiff},   {"BitwiseNOr", BitwiseNOr},
+      {"BitwiseNAnd", BitwiseNAnd},
   };
   const int32_t values[] = {0, 1, -1, 0x5678, INT32_MIN, INT32_MAX, 0x12345678, -0x10000};
   const int32_t counts[] = {INT32_MIN, -33, -32, -31, -1, 0, 1, 7, 31, 32, 33, INT32_MAX};
   for (const Binary& b : binaries) {
-    const uint32_t fn = Need(t, dll, nullptr, b.declaration);
+    const uint32_t fn = Need(t, dll, nullptr, b.name, 2);
     if (fn == 0) continue;
     for (int32_t v : values) {
-      for (int32_t c : counts) EXPECT_SAME(t, Call(fn, v, c), static_cast<uint32_t>(b.reference(v, c)), "%s %d, %d", b.declaration, v, c);
+      for (int32_t c : counts) EXPECT_SAME(t, Call(fn, v, c), static_cast<uint32_t>(b.reference(v, c)), "%s %d, %d", b.name, v, c);
     }
   }
-  const uint32_t isSet = Need(t, dll, nullptr, "BitIsSet(value as Integer, bitNumber as Integer) as Boolean");
-  const uint32_t rotate = Need(t, dll, nullptr,
-                               "BitwiseRotate(value as Integer, count as Integer, offset as Integer, width as Integer) "
-                               "as Integer");
+  const uint32_t isSet = Need(t, dll, nullptr, "BitIsSet", 2);
+  const uint32_t rotate = Need(t, dll, nullptr, "BitwiseRotate", 4);
   for (int32_t v : values) {
     for (int32_t c : counts) {
       if (isSet) EXPECT_SAME(t, Call(isSet, v, c) & 0xFF, BitIsSet(v, c) & 0xFF, "BitIsSet %d, %d", v, c);
@@ -114,10 +93,11 @@ void CheckIntegerFunctions(const LoadedPlugin& dll, Tally& t) {
 
 void CheckPluginDll(const LoadedPlugin& dll, Tally& t) {
   CheckIntegerFunctions(dll, t);
-  const uint32_t notFn = Need(t, dll, nullptr, kNot), empty = Need(t, dll, nullptr, kEmpty);
-  const uint32_t copy = Need(t, dll, nullptr, kCopy), shift = Need(t, dll, nullptr, kShift);
-  const uint32_t find = Need(t, dll, nullptr, kFind), compare = Need(t, dll, nullptr, kCompare);
-  const uint32_t copyBits = Need(t, dll, nullptr, kCopyBits), clearBits = Need(t, dll, nullptr, kClearBits);
+  const uint32_t notFn = Need(t, dll, nullptr, "BitfieldNot", 2), empty = Need(t, dll, nullptr, "BitfieldEmpty", 2);
+  const uint32_t copy = Need(t, dll, nullptr, "BitfieldCopy", 3), shift = Need(t, dll, nullptr, "BitfieldShift", 3);
+  const uint32_t find = Need(t, dll, nullptr, "BitfieldFind", 4), compare = Need(t, dll, nullptr, "BitfieldCompare", 3);
+  const uint32_t copyBits = Need(t, dll, nullptr, "BitfieldCopyBits", 5);
+  const uint32_t clearBits = Need(t, dll, nullptr, "BitfieldClearBits", 3);
   if (!(notFn && empty && copy && shift && find && compare && copyBits && clearBits)) return;
   Memory& m = Buffers();
   Random rng(41);
@@ -134,7 +114,7 @@ void CheckPluginDll(const LoadedPlugin& dll, Tally& t) {
     memcpy(a, m.startA, size);
     memcpy(b, m.startB, size);
     for (const Combination& c : kCombinations) {
-      const uint32_t fn = Need(t, dll, nullptr, c.declaration);
+      const uint32_t fn = Need(t, dll, nullptr, c.name, 4);
       if (fn == 0) continue;
       memset(d, 0x5A, size);
       memset(m.want, 0x5A, size);
@@ -205,5 +185,5 @@ void CheckPluginDll(const LoadedPlugin& dll, Tally& t) {
 
 void ProbePluginDll(const LoadedPlugin& dll) {
   Memory& m = Buffers();
-  Call(RegisteredFunction(dll, nullptr, kCombinations[0].declaration), m.startA, 8000, m.startB, m.want);
+  Call(ListedFunction(dll, nullptr, kCombinations[0].name, 4), m.startA, 8000, m.startB, m.want);
 }

@@ -19,15 +19,6 @@ constexpr int32_t kMostWidth = 260;
 constexpr int32_t kPad = 12;  // bytes after each row, so rows are walked by rowBytes
 constexpr uint32_t kMostBytes = (kMostWidth * 4 + kPad) * kHeight + 64;
 
-const char* const kCopyPixelsOp = "CopyPixelsOp(dest as RGBSurface, x as integer, y as integer, op as integer)";
-const char* const kCopyPixelsOpRect =
-    "CopyPixelsOp(left as integer, top as integer, width as integer, height as integer, dest as RGBSurface, "
-    "x as integer, y as integer, op as integer)";
-const char* const kCopyPixels = "CopyPixels(dest as RGBSurface, x as integer, y as integer)";
-const char* const kToMemory = "RGBDataToMemory(mb as MemoryBlock, offset as integer)";
-const char* const kFromMemory = "RGBDataFromMemory(mb as MemoryBlock, offset as integer)";
-const char* const kRGBData = "RGBData() as string";
-
 struct Memory {
   GuardedBytes source{kMostBytes}, dest{kMostBytes}, triples{kMostBytes};
   uint8_t* pool = static_cast<uint8_t*>(TakeMemory(kMostBytes + 4096));
@@ -73,8 +64,8 @@ void ForEachWidth(F&& f) {
 }
 
 void CheckCombining(const LoadedPlugin& dll, Tally& t, Memory& m, Random& rng) {
-  const uint32_t op = Need(t, dll, "RGBSurface", kCopyPixelsOp);
-  const uint32_t opRect = Need(t, dll, "RGBSurface", kCopyPixelsOpRect);
+  const uint32_t op = Need(t, dll, "RGBSurface", "CopyPixelsOp", 4);       // the whole surface
+  const uint32_t opRect = Need(t, dll, "RGBSurface", "CopyPixelsOp", 8);   // a rectangle of it
   if (op == 0 || opRect == 0) return;
   for (int32_t depth : {32, 24}) {
     const int32_t bpp = depth / 8;
@@ -110,10 +101,11 @@ void CheckCombining(const LoadedPlugin& dll, Tally& t, Memory& m, Random& rng) {
 }
 
 void CheckConversions(const LoadedPlugin& dll, Tally& t, Memory& m, Random& rng) {
-  const uint32_t toMemory = Need(t, dll, "RGBSurface", kToMemory);
-  const uint32_t fromMemory = Need(t, dll, "RGBSurface", kFromMemory);
-  const uint32_t copyPixels = Need(t, dll, "RGBSurface", kCopyPixels);
-  const uint32_t rgbData = Need(t, dll, "RGBSurface", kRGBData);
+  // The whole-surface forms.
+  const uint32_t toMemory = Need(t, dll, "RGBSurface", "RGBDataToMemory", 2);
+  const uint32_t fromMemory = Need(t, dll, "RGBSurface", "RGBDataFromMemory", 2);
+  const uint32_t copyPixels = Need(t, dll, "RGBSurface", "CopyPixels", 3);
+  const uint32_t rgbData = Need(t, dll, "RGBSurface", "RGBData", 0);
   if (!(toMemory && fromMemory && copyPixels && rgbData)) return;
   for (int32_t depth : {32, 24}) {
     ForEachWidth([&](int32_t width) {
@@ -157,31 +149,27 @@ void CheckConversions(const LoadedPlugin& dll, Tally& t, Memory& m, Random& rng)
 
 void CheckRawMemory(const LoadedPlugin& dll, Tally& t) {
   alignas(8) uint8_t bytes[16] = {0x81, 0x02, 0xF3, 0x84, 0x75, 0x86, 0x07, 0xF8, 0x39, 0, 0, 0, 0, 0, 0, 0};
+  // Reads of one address.
   struct Read {
-    const char* declaration;
+    const char* name;
     int32_t offset;
     uint32_t expected;
   };
   const Read reads[] = {
-      {"MemReadLong(address as integer) as integer", 1, 0x7584F302u},
-      {"MemReadLong(address as integer) as integer", 0, 0x84F30281u},
-      {"MemReadUByte(address as integer) as integer", 2, 0xF3},
-      {"MemReadSByte(address as integer) as integer", 2, 0xFFFFFFF3u},
-      {"MemReadSByte(address as integer) as integer", 4, 0x75},
-      {"MemReadUShort(address as integer) as integer", 3, 0x7584},
-      {"MemReadSShort(address as integer) as integer", 6, 0xFFFFF807u},
-      {"MemReadSShort(address as integer) as integer", 5, 0x0786},
+      {"MemReadLong", 1, 0x7584F302u},  {"MemReadLong", 0, 0x84F30281u},   {"MemReadUByte", 2, 0xF3},
+      {"MemReadSByte", 2, 0xFFFFFFF3u}, {"MemReadSByte", 4, 0x75},         {"MemReadUShort", 3, 0x7584},
+      {"MemReadSShort", 6, 0xFFFFF807u}, {"MemReadSShort", 5, 0x0786},
   };
   for (const Read& r : reads) {
-    const uint32_t fn = Need(t, dll, nullptr, r.declaration);
-    if (fn) EXPECT_SAME(t, Call(fn, bytes + r.offset), r.expected, "%s at +%d", r.declaration, r.offset);
+    const uint32_t fn = Need(t, dll, nullptr, r.name, 1);
+    if (fn) EXPECT_SAME(t, Call(fn, bytes + r.offset), r.expected, "%s at +%d", r.name, r.offset);
   }
-  const uint32_t writeLong = Need(t, dll, nullptr, "MemWriteLong(address as integer, value as integer)");
-  const uint32_t writeShort = Need(t, dll, nullptr, "MemWriteShort(address as integer, value as integer)");
-  const uint32_t writeByte = Need(t, dll, nullptr, "MemWriteByte(address as integer, value as integer)");
-  const uint32_t readData = Need(t, dll, nullptr, "MemReadData(address as integer, len as integer) as string");
-  const uint32_t writeData = Need(t, dll, nullptr, "MemWriteData(address as integer, len as integer, value as string)");
-  const uint32_t readC = Need(t, dll, nullptr, "MemReadCString(address as integer) as string");
+  const uint32_t writeLong = Need(t, dll, nullptr, "MemWriteLong", 2);
+  const uint32_t writeShort = Need(t, dll, nullptr, "MemWriteShort", 2);
+  const uint32_t writeByte = Need(t, dll, nullptr, "MemWriteByte", 2);
+  const uint32_t readData = Need(t, dll, nullptr, "MemReadData", 2);
+  const uint32_t writeData = Need(t, dll, nullptr, "MemWriteData", 3);
+  const uint32_t readC = Need(t, dll, nullptr, "MemReadCString", 1);
   if (!(writeLong && writeShort && writeByte && readData && writeData && readC)) return;
   uint8_t out[12] = {};
   Call(writeLong, out + 1, 0x11223344);
@@ -220,5 +208,5 @@ void ProbeRtaccessDll(const LoadedPlugin& dll) {
   Memory& m = Buffers();
   Random rng(55);
   SurfaceRec src = Surface(m.source, rng, 200, 32), dst = Surface(m.dest, rng, 200, 32);
-  Call(RegisteredFunction(dll, "RGBSurface", kCopyPixelsOp), &src, &dst, 0, 0, 1);
+  Call(ListedFunction(dll, "RGBSurface", "CopyPixelsOp", 4), &src, &dst, 0, 0, 1);
 }

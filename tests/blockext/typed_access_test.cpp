@@ -1,7 +1,7 @@
-// blockext.dll's MemoryBlock typed access through the stand-in host: registration,
-// the range test of every member at its boundaries, clipping, blocks without a size,
-// and each value type's own rules. Block data ends at a guard page, so an access one
-// byte too far would fault the test rather than pass unseen.
+// blockext.dll's MemoryBlock typed access through the stand-in host: the range test of
+// every member at its boundaries, clipping, blocks without a size, and each value
+// type's own rules. Block data ends at a guard page, so an access one byte too far
+// would fault the test rather than pass unseen.
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "tests/blockext/block_fixture.h"
-#include "tests/support/listed_registration.h"
 
 using host::Value;
 
@@ -24,36 +23,6 @@ uint64_t BitsOf(double d) {
   uint64_t u;
   std::memcpy(&u, &d, 8);
   return u;
-}
-
-// --- registration
-
-// The registration is the golden listing's; beside it, the extension record's
-// version, its unused fields, the flags and getter of its property and a function
-// for every method.
-TEST_F(BlockTest, RegistersAsListed) {
-  EXPECT_EQ(host.plugins().front()->announcedVersion, 5);
-  ExpectRegisteredAsListed(host, "blockext");
-
-  const host::Registration* reg = ClassRegistration(host, "MemoryBlock");
-  ASSERT_NE(reg, nullptr);
-  EXPECT_EQ(reg->kind, host::Registration::Kind::Extension);
-  const host::ClassDefRec* rec = &ClassRecord(*reg);
-  EXPECT_EQ(rec->version, 5);
-  EXPECT_EQ(rec->dataSize | rec->constructor | rec->destructor | rec->eventCount, 0u);
-  EXPECT_EQ(rec->events, nullptr);
-
-  ASSERT_GT(rec->propertyCount, 0u);
-  for (uint32_t i = 0; i < rec->propertyCount; ++i) {
-    const host::PropertyRec& p = rec->properties[i];
-    SCOPED_TRACE(p.name);
-    EXPECT_EQ(p.flags, 0u);
-    EXPECT_NE(p.getter, 0u);
-  }
-  ASSERT_GT(rec->methodCount, 0u);
-  for (uint32_t i = 0; i < rec->methodCount; ++i) {
-    EXPECT_NE(rec->methods[i].function, 0u) << rec->methods[i].declaration;
-  }
 }
 
 // --- range tests of the fixed-width members

@@ -1,4 +1,5 @@
-// checksums.dll through the stand-in host: registration, the check values of every
+// checksums.dll through the stand-in host (its registration is held to its golden
+// listing by tests/frame/registrations_test.cpp): the check values of every
 // method, empty and negative lengths, bytes above 0x7F, widths that alternate or lie
 // outside 16..64, MemoryBlock ranges refused against the block's size or for a block
 // without a data address, and long inputs (the DLL's fast paths, whichever the CPU
@@ -12,7 +13,6 @@
 #include "tests/support/guarded_bytes.h"
 #include "tests/checksums/crc_model.h"
 #include "tests/support/host_test.h"
-#include "tests/support/listed_registration.h"
 
 using host::Value;
 
@@ -66,25 +66,6 @@ class ChecksumsTest : public HostTest {
     return s;
   }
 };
-
-// The registration is the golden listing's; the MemoryBlock extension record holds
-// nothing beyond its methods.
-TEST_F(ChecksumsTest, RegistersAsListed) {
-  EXPECT_EQ(host.plugins().front()->announcedVersion, 5);
-  ExpectRegisteredAsListed(host, "checksums");
-
-  const host::Registration* reg = ClassRegistration(host, "MemoryBlock");
-  ASSERT_NE(reg, nullptr);
-  EXPECT_EQ(reg->kind, host::Registration::Kind::Extension);
-  const host::ClassDefRec* rec = &ClassRecord(*reg);
-  EXPECT_EQ(rec->version, 5);
-  EXPECT_EQ(rec->propertyCount | rec->dataSize | rec->dataOffset | rec->constructor | rec->destructor |
-                rec->eventCount | rec->reserved8 | rec->reserved52 | rec->reserved56 | rec->reserved60 |
-                rec->reserved64 | rec->reserved68,
-            0u);
-  EXPECT_EQ(rec->properties, nullptr);
-  EXPECT_EQ(rec->events, nullptr);
-}
 
 TEST_F(ChecksumsTest, CheckValuesThroughEverySource) {
   const Results r = ThroughEverySource(kCheck);

@@ -80,7 +80,7 @@ void CompareAll(const char* option, const std::string& dir, const std::string& s
     EXPECT_EQ(r.err, "");
     const std::string built = Expected(option, dll, r.out);
     EXPECT_TRUE(built == committed) << path << " differs from the built DLL at "
-                                    << golden::FirstDifference(committed, built) << kRegenerate;
+                                    << listing::FirstDifference(committed, built) << kRegenerate;
   }
   // A committed file whose DLL was not built means the DLL went missing. (Pages in
   // docs/ that are not a DLL's reference page are none of this test's business.)

@@ -479,6 +479,7 @@ TEST(PlughostListing, ClassesPropertiesMethodsEventsInRegistrationOrder) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "");
   const std::string probe =
+      "plughost_probe.dll: interface version 5\n"
       "plughost_probe.dll: method \"Kind(x as Integer) as String\"\n"
       "plughost_probe.dll: method \"Kind(x as Double) as String\"\n"
       "plughost_probe.dll: method \"Kind(x as Boolean) as String\"\n"
@@ -497,22 +498,26 @@ TEST(PlughostListing, ClassesPropertiesMethodsEventsInRegistrationOrder) {
       "plughost_probe.dll: method \"ReadAt(address as Integer) as Integer\"\n"
 
       "plughost_probe.dll: class Counter\n"
-      "plughost_probe.dll:   property Value as Integer [assignable]\n"
-      "plughost_probe.dll:   property Label as String\n"
+      "plughost_probe.dll:   record version 5, data 12, constructor\n"
+      "plughost_probe.dll:   property Value as Integer, flags 0 [assignable]\n"
+      "plughost_probe.dll:   property Label as String, flags 0\n"
       "plughost_probe.dll:   method \"Add(n as Integer)\"\n"
       "plughost_probe.dll:   method \"Item(i as Integer) as Integer\" [assignable]\n"
       "plughost_probe.dll:   event \"Changed (value as Integer)\"\n"
       "plughost_probe.dll: class Grumpy\n"
+      "plughost_probe.dll:   record version 5, data 4, constructor\n"
       "plughost_probe.dll: class Fragile\n"
+      "plughost_probe.dll:   record version 5, data 4, destructor\n"
       "plughost_probe.dll: extension MemoryBlock\n"
-      "plughost_probe.dll:   property Length as Integer\n"
+      "plughost_probe.dll:   record version 5, data 0\n"
+      "plughost_probe.dll:   property Length as Integer, flags 0\n"
       "plughost_probe.dll:   method \"At(offset as Integer) as Integer\" [assignable]\n";
   // plugin.dll first (command-line order), every line prefixed by its own DLL.
   const size_t split = r.out.find("plughost_probe.dll:");
   ASSERT_NE(split, std::string::npos);
   EXPECT_EQ(r.out.substr(split), probe);
   const std::string first = r.out.substr(0, split);
-  EXPECT_EQ(first.rfind("plugin.dll: method \"ArithmeticShift(", 0), 0u) << first;
+  EXPECT_EQ(first.rfind("plugin.dll: interface version 3\nplugin.dll: method \"ArithmeticShift(", 0), 0u) << first;
   std::istringstream lines(first);
   for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("plugin.dll: ", 0), 0u) << line;
 }

@@ -1,12 +1,10 @@
-// The QorBitSet class of plugin.dll through the stand-in host: its record, sizing,
-// single bits, the combinations with their size rules, clipping of BitsClear and
-// BitsCopy, Clone, nil arguments, missing host entries and the ledger of its storage
-// strings.
+// The QorBitSet class of plugin.dll through the stand-in host: sizing, single bits,
+// the combinations with their size rules, clipping of BitsClear and BitsCopy, Clone,
+// nil arguments, missing host entries and the ledger of its storage strings.
 #include <cstring>
 #include <functional>
 
 #include "tests/support/host_test.h"
-#include "tests/support/golden_listing.h"
 
 namespace {
 
@@ -43,28 +41,6 @@ class BitSetTest : public HostTest {
   }
   size_t LiveStrings() { return host.ledger().LiveCount(host::Ledger::Kind::String); }
 };
-
-// What the golden listing cannot show of the QorBitSet record: its version, its data,
-// no constructor but a destructor, the flags of its properties, and every member
-// accepted by the host. (Its members, their order and which are assignable are the
-// listing's, held by int_bits_test.cpp.)
-TEST_F(BitSetTest, ClassRecord) {
-  const golden::Listing listing = golden::ReadListing("plugin");
-  const golden::Record* listed = listing.Find("QorBitSet");
-  ASSERT_NE(listed, nullptr);
-  host::ClassInfo* cls = host.FindClass("QorBitSet");
-  ASSERT_NE(cls, nullptr);
-  EXPECT_EQ(cls->version, 3);
-  EXPECT_EQ(cls->def->version, 3);
-  EXPECT_EQ(cls->dataSize, 12u);
-  EXPECT_EQ(cls->constructor, 0u);
-  EXPECT_NE(cls->destructor, 0u);
-  EXPECT_TRUE(cls->events.empty());
-  ASSERT_EQ(cls->properties.size(), listed->Of(golden::Member::Kind::Property).size());
-  ASSERT_FALSE(cls->properties.empty());
-  for (const host::PropertyInfo& p : cls->properties) EXPECT_EQ(p.flags, 0u) << p.name;
-  EXPECT_EQ(cls->methods.size(), listed->Of(golden::Member::Kind::Method).size());
-}
 
 TEST_F(BitSetTest, Sizing) {
   struct Case {

@@ -1,7 +1,5 @@
-// What plugin.dll registers, and its integer bit functions called through the
-// stand-in host.
+// plugin.dll's integer bit functions called through the stand-in host.
 #include "tests/support/host_test.h"
-#include "tests/support/listed_registration.h"
 
 using host::Value;
 
@@ -17,13 +15,6 @@ class PluginIntBitsTest : public HostTest {
     return r.kind() == Value::Kind::Boolean ? (r.AsBool() ? 1 : 0) : r.AsInt();
   }
 };
-
-// What plugin.dll registers (its integer functions, its bit-field functions, the
-// QorBitSet class) is its golden listing; it announces the older interface version.
-TEST_F(PluginIntBitsTest, AnnouncesVersion3AndRegistersAsListed) {
-  EXPECT_EQ(host.plugins().front()->announcedVersion, 3);
-  ExpectRegisteredAsListed(host, "plugin");
-}
 
 struct Case {
   const char* method;

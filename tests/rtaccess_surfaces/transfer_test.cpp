@@ -2,7 +2,7 @@
 // rtaccess.dll: the documented byte layouts, round trips at widths that reach every
 // row path, padded rows, the order of the checks and their exceptions, the memory
 // forms against sized blocks, sizes that would wrap in 32 bits, unsupported depths,
-// and the Pict reference.
+// the Pict reference, and the Window extension's surface.
 #include <climits>
 #include <cstring>
 
@@ -83,6 +83,15 @@ TEST_F(SurfaceTest, GeometryPropertiesAndPictReference) {
   Value kept = host.Get(s, "Pict");
   s = Value();
   EXPECT_EQ(kept.ClassName(), "Picture");
+}
+
+// The Window extension's RGBSurface: a Window the plug-in has drawn nothing into
+// reports none.
+TEST_F(SurfaceTest, WindowWithoutASurface) {
+  for (int i = 0; i < 2; ++i) {
+    Value window = host.NewInstance("Window");
+    EXPECT_TRUE(host.Get(window, "RGBSurface").IsNil());
+  }
 }
 
 // Every form against the model, at widths below, at and above the vector steps, with

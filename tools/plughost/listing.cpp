@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "tools/listing/listing.h"
 #include "tools/markdown/code_span.h"
 
 namespace plughost {
@@ -34,8 +35,6 @@ Members MembersOf(const host::Registration& r) {
   return m;
 }
 
-const char* Mark(bool assignable) { return assignable ? " [assignable]" : ""; }
-
 // Markdown: text inside a code span, in a table cell.
 std::string Code(const std::string& text) { return markdown::CodeSpan(text, /*inTableCell=*/true); }
 
@@ -53,23 +52,35 @@ void MethodTable(std::ostream& out, const std::vector<std::pair<const host::Decl
 }  // namespace
 
 void WriteListing(std::ostream& out, host::Host& host, const LoadedFile& file) {
-  const std::string prefix = file.label + ": ";
+  listing::Listing l;
+  l.file = file.label;
+  l.interfaceVersion = file.plugin->announcedVersion;
   for (const host::Registration& r : host.registrations()) {
     if (r.plugin != file.plugin) continue;
     if (r.kind == Kind::Method) {
-      out << prefix << "method \"" << r.name << "\"" << Mark(Assignable(host, r)) << "\n";
+      l.records.push_back({listing::Record::Kind::Method, r.name, Assignable(host, r), {}, {}});
       continue;
     }
-    out << prefix << (r.kind == Kind::Class ? "class " : "extension ") << r.name << "\n";
+    // The record's own fields as the DLL wrote them (an extension's are not the class's).
+    const auto& rec = *static_cast<const host::ClassDefRec*>(r.record);
+    listing::Record record{r.kind == Kind::Class ? listing::Record::Kind::Class : listing::Record::Kind::Extension,
+                           r.name,
+                           false,
+                           {rec.version, rec.dataSize, rec.constructor != 0, rec.destructor != 0},
+                           {}};
     const Members m = MembersOf(r);
     for (const host::PropertyInfo* p : m.properties) {
-      out << prefix << "  property " << p->name << " as " << p->type.name << Mark(p->setter != 0) << "\n";
+      record.members.push_back({listing::Member::Kind::Property, p->name, p->type.name, p->flags, p->setter != 0});
     }
     for (const host::MemberInfo* mi : m.methods) {
-      out << prefix << "  method \"" << mi->decl.text << "\"" << Mark(mi->setter != 0) << "\n";
+      record.members.push_back({listing::Member::Kind::Method, mi->decl.text, "", 0, mi->setter != 0});
     }
-    for (const host::EventInfo* e : m.events) out << prefix << "  event \"" << e->decl.text << "\"\n";
+    for (const host::EventInfo* e : m.events) {
+      record.members.push_back({listing::Member::Kind::Event, e->decl.text, "", 0, false});
+    }
+    l.records.push_back(record);
   }
+  out << listing::Text(l);
 }
 
 void WriteMarkdown(std::ostream& out, host::Host& host, const LoadedFile& file) {

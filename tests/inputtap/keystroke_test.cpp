@@ -1,33 +1,9 @@
-// What inputtap.dll registers (its golden listing, and what a listing cannot show),
 // Keystroke objects made by user code, and key labels through the DLL.
 #include "tests/inputtap/desktop_fixture.h"
 #include "tests/inputtap/label_expectation.h"
-#include "tests/support/listed_registration.h"
 
 namespace inputtap_test {
 namespace {
-
-// The registration is the golden listing's; beside it, the interface version, each
-// class record's version, data size, constructor and destructor, and the flags of the
-// (read-only) properties.
-TEST_F(InputTapTest, RegistersAsListed) {
-  EXPECT_EQ(host.plugins().front()->announcedVersion, 5);
-  ExpectRegisteredAsListed(host, "inputtap");
-  const struct {
-    const char* name;
-    uint32_t dataSize;
-  } classes[] = {{"Keystroke", 32}, {"KeyManager", 16}};
-  for (const auto& c : classes) {
-    SCOPED_TRACE(c.name);
-    const host::ClassInfo* cls = host.FindClass(c.name);
-    ASSERT_NE(cls, nullptr);
-    EXPECT_EQ(cls->version, 5);
-    EXPECT_EQ(cls->dataSize, c.dataSize);
-    EXPECT_NE(cls->constructor, 0u);
-    EXPECT_NE(cls->destructor, 0u);
-    for (const host::PropertyInfo& p : cls->properties) EXPECT_EQ(p.flags, 2u) << p.name;
-  }
-}
 
 TEST_F(InputTapTest, KeystrokeMadeByUserCodeIsEmpty) {
   Value k = host.New("Keystroke");
