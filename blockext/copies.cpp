@@ -18,7 +18,7 @@
 // Ranges in foreign memory cannot be tested and remain the caller's responsibility.
 #include <cstring>
 
-#include "blockext/kernels/block_ranges.h"
+#include "blockext/block_ranges.h"
 #include "blockext/methods.h"
 #include "frame/address.h"
 #include "frame/host_entry.h"

@@ -7,7 +7,7 @@
 // memcpy: offsets carry no alignment.
 #include <cstring>
 
-#include "blockext/kernels/block_ranges.h"
+#include "blockext/block_ranges.h"
 #include "blockext/kernels/byte_runs.h"
 #include "blockext/kernels/int64_text.h"
 #include "blockext/methods.h"

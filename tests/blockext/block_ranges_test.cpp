@@ -5,7 +5,7 @@
 
 #include <climits>
 
-#include "blockext/kernels/block_ranges.h"
+#include "blockext/block_ranges.h"
 
 namespace {
 
